@@ -1,0 +1,274 @@
+// What the families of the Linux layer share among themselves: the objects behind the handles, the
+// pixel surfaces that drawing writes into, and the few calls one family makes into another.
+// Nothing outside platform/linux/ includes this header (tests use testing.h).
+#pragma once
+
+#include "winapi.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+// ---------------------------------------------------------------------------------------------
+// Objects. Every handle the layer gives out points to an object that starts with OBJHDR; a handle
+// is accepted only while its object is alive and of the kind the call expects (OBJ_Check), so a
+// stale or foreign handle fails the call the way Win32 fails it instead of crashing.
+
+enum OBJKIND : uint32_t {
+    OBJ_NONE = 0,
+    OBJ_WINDOW,
+    OBJ_DC,
+    OBJ_BITMAP,
+    OBJ_FONT,
+    OBJ_PALETTE,
+    OBJ_BRUSH,
+    OBJ_MENU,
+    OBJ_CURSOR,  // icons and cursors alike
+    OBJ_GLOBAL,  // GlobalAlloc and LocalAlloc blocks
+    OBJ_FILE,    // CreateFileA handles
+    OBJ_COUNT
+};
+
+struct OBJHDR {
+    uint32_t magic = 0;  // OBJ_MAGIC while alive
+    OBJKIND kind = OBJ_NONE;
+    bool stock = false;  // stock objects are never deleted
+};
+
+constexpr uint32_t OBJ_MAGIC = 0x494e4d55;  // "INMU"
+
+// Registers a new object (sets magic and kind, counts it) / unregisters it (clears magic).
+void OBJ_Register(OBJHDR* object, OBJKIND kind);
+void OBJ_Unregister(OBJHDR* object);
+// The object behind a handle if it is alive and of that kind, else null (sets no error).
+OBJHDR* OBJ_Check(const void* handle, OBJKIND kind);
+// Number of live objects of a kind (for leak checks in tests).
+int OBJ_LiveCount(OBJKIND kind);
+
+// ---------------------------------------------------------------------------------------------
+// Pixel surfaces. Every drawable is 32 bits per pixel, 0x00RRGGBB, rows top-down, no padding.
+
+struct SURFACE {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+inline uint32_t PIXEL_FromColorref(COLORREF c) {
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+inline COLORREF PIXEL_ToColorref(uint32_t p) {
+    return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+}
+
+// ---------------------------------------------------------------------------------------------
+// GDI objects (dc.cpp, bitmap.cpp, palette.cpp, font.cpp)
+
+struct DCOBJ;
+
+struct BITMAPOBJ {
+    OBJHDR hdr;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // width * height
+    DCOBJ* selectedInto = nullptr;
+};
+
+struct PALETTEOBJ {
+    OBJHDR hdr;
+    std::vector<PALETTEENTRY> entries;
+    int selectCount = 0;  // device contexts that hold it; deletion waits for none
+    bool deletePending = false;
+};
+
+struct BRUSHOBJ {
+    OBJHDR hdr;
+    COLORREF colour = 0;
+    bool hollow = false;
+};
+
+struct FONT_FACE;  // font.cpp: a FreeType face at a size, resolved on first use
+
+struct FONTOBJ {
+    OBJHDR hdr;
+    LOGFONTA logFont{};
+    bool systemFont = false;  // the default font of a device context (Windows' System font)
+    FONT_FACE* face = nullptr;
+    int selectCount = 0;
+    bool deletePending = false;
+};
+
+struct WND;
+
+struct DCOBJ {
+    OBJHDR hdr;
+    WND* window = nullptr;        // window device context: draws into the window's client pixels
+    bool screen = false;          // GetDC(NULL): the whole screen, nothing can be drawn
+    BITMAPOBJ* bitmap = nullptr;  // memory device context: the selected bitmap
+    FONTOBJ* font = nullptr;      // never null: the stock System font by default
+    PALETTEOBJ* palette = nullptr;  // never null: the stock default palette by default
+    BRUSHOBJ* brush = nullptr;
+    int bkMode = OPAQUE;
+    COLORREF textColour = 0x000000;
+    COLORREF bkColour = 0xFFFFFF;
+    POINT windowOrigin{0, 0};
+};
+
+// The pixels a device context draws into; false when it has none (a screen DC).
+bool DC_Surface(DCOBJ* dc, SURFACE* surface);
+// Records that a rectangle of a window DC's pixels changed, so the window presents it.
+void DC_Touched(DCOBJ* dc, const RECT& rect);
+DCOBJ* DC_FromHandle(HDC dc);
+// Releases every DC that still belongs to a window being destroyed.
+void DC_WindowGone(WND* window);
+
+// ---------------------------------------------------------------------------------------------
+// Windows (window.cpp, message.cpp)
+
+struct WNDCLASSOBJ {
+    std::string name;  // compared without regard to case
+    WNDCLASSA cls{};
+    ATOM atom = 0;
+};
+
+struct SYSMENU_ITEM {
+    UINT flags = 0;
+    UINT_PTR id = 0;
+    std::string text;
+};
+
+struct MENUOBJ {
+    OBJHDR hdr;
+    WND* owner = nullptr;
+    std::vector<SYSMENU_ITEM> items;
+};
+
+struct WND {
+    OBJHDR hdr;
+    WNDCLASSOBJ* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::string title;
+    HINSTANCE instance = nullptr;
+    WND* parent = nullptr;  // child controls of dialogs
+    WND* owner = nullptr;
+    HMENU menuId = nullptr;
+    RECT windowRect{};  // outer rectangle in screen coordinates
+    int clientWidth = 0;
+    int clientHeight = 0;
+    std::vector<uint32_t> pixels;  // the client area, clientWidth * clientHeight
+    RECT dirty{};                  // pixels changed since the last present
+    bool dirtyAny = false;
+    RECT update{};  // the update region (its bounding rectangle)
+    bool updateAny = false;
+    bool visible = false;
+    bool enabled = true;
+    bool destroying = false;
+    SDL_Window* sdl = nullptr;  // top-level windows only
+    MENUOBJ* systemMenu = nullptr;
+    void* extra = nullptr;  // owned by the family that made the window (dialogs, menus)
+};
+
+WND* WIN_FromHandle(HWND window);
+inline HWND WIN_Handle(WND* window) { return reinterpret_cast<HWND>(window); }
+// Copies the window's changed pixels to its SDL window surface and shows them.
+void WIN_Present(WND* window);
+// Size of the screen (the primary display) in pixels.
+void WIN_ScreenSize(int* width, int* height);
+
+// ---------------------------------------------------------------------------------------------
+// Resources (resource.cpp). The executable carries a table made from its resource script; a
+// program without one (most tests) has an empty table.
+
+struct RES_DIALOGITEM {
+    const char* className;  // "BUTTON" or "STATIC"
+    const char* text;
+    int id;
+    int x, y, cx, cy;  // dialog units
+    DWORD style;
+};
+
+struct RES_DIALOG {
+    const char* name;
+    const char* caption;
+    const char* fontName;
+    int pointSize;
+    int x, y, cx, cy;  // dialog units
+    DWORD style;
+    int itemCount;
+    const RES_DIALOGITEM* items;
+};
+
+struct RES_FILE {
+    const char* type;  // "ICON" or "CURSOR"
+    const char* name;  // a name, or "#104" for a numbered resource
+    const unsigned char* data;  // the .ico or .cur file, byte for byte
+    size_t size;
+};
+
+struct RES_TABLE {
+    const RES_FILE* files;
+    int fileCount;
+    const RES_DIALOG* dialogs;
+    int dialogCount;
+};
+
+// The program's resource table; defined by the executable's generated resource file.
+extern "C" const RES_TABLE* RES_Table(void);
+
+// A decoded image: 32-bit ARGB (0xAARRGGBB), rows top-down.
+struct RES_IMAGE {
+    int width = 0;
+    int height = 0;
+    int hotX = 0;
+    int hotY = 0;
+    std::vector<uint32_t> argb;
+    // For monochrome cursors, the Win32 masks (1 bit per pixel, rows top-down, 4-byte padded).
+    std::vector<uint8_t> andMask;
+    std::vector<uint8_t> xorMask;
+    bool monochrome = false;
+};
+
+// Looks a resource up by type and name (a string, compared without regard to case, or
+// MAKEINTRESOURCE(n)). Null when there is none.
+const RES_FILE* RES_FindFile(const char* type, LPCSTR name);
+const RES_DIALOG* RES_FindDialog(LPCSTR name);
+// Decodes the best 32x32 (or first) image of an .ico or .cur file; false for a malformed file.
+bool RES_DecodeIconFile(const unsigned char* data, size_t size, bool cursor, RES_IMAGE* image);
+
+// ---------------------------------------------------------------------------------------------
+// Paths (path.cpp). Paths in menu files are Windows paths: '\' becomes '/', a component that does
+// not exist with its exact name is matched without regard to case, and trailing dots and blanks of
+// a component are dropped as Win32 does.
+
+// The native path for a Windows-style path, relative to the current directory when relative.
+// Components that do not exist are kept as written (after the separator and trailing-dot rules).
+std::string PATH_ToNative(const char* windowsPath);
+
+// ---------------------------------------------------------------------------------------------
+// Code pages (codepage.cpp). The ANSI code page follows the language (GetACP); text drawing
+// converts ANSI bytes to Unicode through it.
+
+std::u32string CP_ToUnicode(const char* text, int length, UINT codePage);
+// The language code (Windows' three-letter form, such as "enu") from the POSIX locale.
+std::string LOCALE_LanguageCode(void);
+
+// ---------------------------------------------------------------------------------------------
+// Shell (shell.cpp): children are reaped without blocking from the message loop.
+void SHELL_ReapChildren(void);
+
+// ---------------------------------------------------------------------------------------------
+// Diagnostics of the layer itself go to stderr, one line, prefixed "inimenu: ".
+void PLATFORM_Warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---------------------------------------------------------------------------------------------
+// The real desktop's parts (desktop.h): msgbox.cpp, commdlg.cpp, shell.cpp.
+int MSGBOX_Real(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+BOOL COMMDLG_RealOpen(LPOPENFILENAMEA dialog);
+BOOL COMMDLG_RealSave(LPOPENFILENAMEA dialog);
+HINSTANCE SHELL_RealExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                            LPCSTR directory, INT showCommand);

@@ -1,0 +1,47 @@
+// Calls for tests and tools that run the real window code in-process on SDL's headless drivers.
+// They read state back; none of them changes how the layer behaves for the program.
+#pragma once
+
+#include "winapi.h"
+
+#include <cstdint>
+#include <vector>
+
+// Initialises the layer as the program's main() does (SDL video with the driver named by
+// SDL_VIDEODRIVER, "offscreen" when none is set and there is no display). Returns false when SDL
+// cannot start. Safe to call more than once.
+bool PLATFORM_Init(void);
+// Destroys every window still alive and shuts SDL down.
+void PLATFORM_Shutdown(void);
+
+// A window's client pixels, 0x00RRGGBB, rows top-down. False for a bad handle.
+bool TEST_ReadClient(HWND window, std::vector<uint32_t>* pixels, int* width, int* height);
+// One client pixel as a COLORREF (0x00BBGGRR); CLR_INVALID outside the client area.
+COLORREF TEST_ClientPixel(HWND window, int x, int y);
+
+// Live objects of the layer, for leak checks.
+struct TEST_COUNTS {
+    int windows;
+    int deviceContexts;
+    int gdiObjects;  // bitmaps, fonts, palettes, brushes (stock objects excluded)
+    int memoryBlocks;  // GlobalAlloc and LocalAlloc blocks
+    int files;  // open OpenFile and CreateFileA handles
+};
+TEST_COUNTS TEST_Counts(void);
+
+// Makes another program's window the active one (null) or gives the activation back to a window,
+// as a focus change of the desktop would.
+void TEST_SetActiveWindow(HWND window);
+
+// Queues input as the desktop would deliver it, through the same SDL event path as real input.
+// window null means the window that has the keyboard focus. Key codes are virtual keys (VK_*).
+void TEST_PushMouseMove(HWND window, int x, int y);
+void TEST_PushMouseButton(HWND window, int button, bool down, int x, int y);  // 1 left, 3 right
+void TEST_PushKey(HWND window, int virtualKey, bool down);
+void TEST_PushClose(HWND window);  // the window manager's close button
+
+// Dispatches every message that is waiting (posted messages, input, paints) without blocking.
+// Returns the number dispatched; stops early at WM_QUIT, which it leaves in the queue.
+int TEST_PumpMessages(void);
+// The cursor last set for the pointer (GetCursor), as shown on the screen.
+HCURSOR TEST_ShownCursor(void);
