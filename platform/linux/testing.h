@@ -45,3 +45,10 @@ void TEST_PushClose(HWND window);  // the window manager's close button
 int TEST_PumpMessages(void);
 // The cursor last set for the pointer (GetCursor), as shown on the screen.
 HCURSOR TEST_ShownCursor(void);
+
+// Makes memory allocation fail the way it fails when memory runs out, to reach the failure paths:
+// every GlobalAlloc, GlobalReAlloc and LocalAlloc asking for more than limitBytes fails, and the
+// next failCount allocations of any size fail. TEST_ResetAllocationFaults() lifts both.
+void TEST_SetAllocationLimit(size_t limitBytes);
+void TEST_FailNextAllocations(int failCount);
+void TEST_ResetAllocationFaults(void);
