@@ -1,1 +1,307 @@
+// The open and save dialogs. The public calls check the record as Win32 does and keep the owner
+// disabled while the dialog is up; the real desktop runs the desktop's own file dialog program
+// (zenity, else kdialog) and applies Win32's rules to the name chosen there.
+#include "linux/desktop.h"
 #include "linux/internal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// The size Win32 documents for the record without its trailing reserved fields (32-bit layout).
+constexpr DWORD COMMDLG_SIZE_VERSION_400 = 76;
+
+static DWORD COMMDLG_error;
+
+struct COMMDLG_FILTER {
+    std::string description;
+    std::string patterns;  // blank-separated; "*" for an entry whose pattern string is empty
+};
+
+// The entries of lpstrFilter (description, pattern string, ..., two zeros). An empty pattern
+// string ends the list after its entry, since it cannot be told from the terminating zeros; it
+// lists every file (the program's own dialogs give one such entry).
+static std::vector<COMMDLG_FILTER> COMMDLG_Filters(LPCSTR filter) {
+    std::vector<COMMDLG_FILTER> filters;
+    for (const char* p = filter; p && *p;) {
+        COMMDLG_FILTER entry{p, {}};
+        p += std::strlen(p) + 1;
+        std::string patterns = p;
+        for (char& c : patterns)
+            if (c == ';') c = ' ';
+        entry.patterns = patterns.empty() ? "*" : patterns;
+        filters.push_back(entry);
+        if (patterns.empty()) break;
+        p += patterns.size() + 1;
+    }
+    return filters;
+}
+
+static std::string COMMDLG_Absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+// A path from the program: unchanged when it names something that exists (a native path), else a
+// Windows path made native.
+static std::string COMMDLG_NativePath(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) return COMMDLG_Absolute(path);
+    return COMMDLG_Absolute(PATH_ToNative(path.c_str()));
+}
+
+// Where the dialog starts: the initial file name when lpstrFile holds a name (not a pattern),
+// inside lpstrInitialDir when that is given; else that folder with a trailing slash; else nothing.
+static std::string COMMDLG_StartPath(LPOPENFILENAMEA dialog) {
+    std::string name = dialog->lpstrFile;
+    bool isName = !name.empty() && name.find_first_of("*?") == std::string::npos;
+    std::string folder = dialog->lpstrInitialDir && *dialog->lpstrInitialDir
+                             ? COMMDLG_NativePath(dialog->lpstrInitialDir)
+                             : std::string();
+    if (!isName) return folder.empty() ? folder : folder + "/";
+    bool relative = name[0] != '/' && name[0] != '\\' && !(name.size() > 1 && name[1] == ':');
+    if (relative && !folder.empty()) return COMMDLG_NativePath(folder + "/" + name);
+    return COMMDLG_NativePath(name);
+}
+
+// The selected filter first, as the dialog programs preselect their first one.
+static std::vector<COMMDLG_FILTER> COMMDLG_OrderedFilters(LPOPENFILENAMEA dialog) {
+    std::vector<COMMDLG_FILTER> filters = COMMDLG_Filters(dialog->lpstrFilter);
+    DWORD index = dialog->nFilterIndex;
+    if (index > 1 && index <= filters.size()) {
+        COMMDLG_FILTER chosen = filters[index - 1];
+        filters.erase(filters.begin() + (index - 1));
+        filters.insert(filters.begin(), chosen);
+    }
+    return filters;
+}
+
+static std::vector<std::string> COMMDLG_ZenityArguments(LPOPENFILENAMEA dialog, bool save) {
+    std::vector<std::string> args = {"zenity", "--file-selection"};
+    if (save) args.push_back("--save");
+    if (save && (dialog->Flags & OFN_OVERWRITEPROMPT)) args.push_back("--confirm-overwrite");
+    if (dialog->lpstrTitle && *dialog->lpstrTitle)
+        args.push_back(std::string("--title=") + dialog->lpstrTitle);
+    std::string start = COMMDLG_StartPath(dialog);
+    if (!start.empty()) args.push_back("--filename=" + start);
+    for (COMMDLG_FILTER& filter : COMMDLG_OrderedFilters(dialog)) {
+        for (char& c : filter.description)
+            if (c == '|') c = ' ';  // zenity's separator of name and patterns
+        args.push_back("--file-filter=" + filter.description + " | " + filter.patterns);
+    }
+    return args;
+}
+
+// kdialog's save dialog asks before replacing a file by itself; it has no option for it.
+static std::vector<std::string> COMMDLG_KdialogArguments(LPOPENFILENAMEA dialog, bool save) {
+    std::vector<std::string> args = {"kdialog"};
+    if (dialog->lpstrTitle && *dialog->lpstrTitle) {
+        args.push_back("--title");
+        args.push_back(dialog->lpstrTitle);
+    }
+    args.push_back(save ? "--getsavefilename" : "--getopenfilename");
+    std::string start = COMMDLG_StartPath(dialog);
+    args.push_back(start.empty() ? COMMDLG_Absolute(".") + "/" : start);
+    std::string filters;
+    for (const COMMDLG_FILTER& filter : COMMDLG_OrderedFilters(dialog)) {
+        if (!filters.empty()) filters += "\n";
+        filters += filter.patterns + "|" + filter.description;
+    }
+    if (!filters.empty()) args.push_back(filters);
+    return args;
+}
+
+struct COMMDLG_PROGRAM {
+    const char* name;
+    std::vector<std::string> (*arguments)(LPOPENFILENAMEA dialog, bool save);
+};
+
+static const COMMDLG_PROGRAM COMMDLG_programs[] = {
+    {"zenity", COMMDLG_ZenityArguments},
+    {"kdialog", COMMDLG_KdialogArguments},
+};
+
+// Runs a dialog program found on PATH with its standard output on a pipe, reads that to its end and
+// waits for the program: the dialog is modal. Its standard error is discarded (toolkit chatter).
+// Returns 0 with the output and wait status, or the errno of a failed start (ENOENT: no such
+// program).
+static int COMMDLG_RunProgram(const std::vector<std::string>& args, std::string* output,
+                              int* status) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (error == 0) {
+        char buffer[4096];
+        for (;;) {
+            ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            output->append(buffer, static_cast<size_t>(got));
+        }
+        pid_t done;
+        while ((done = waitpid(pid, status, 0)) < 0 && errno == EINTR) {
+        }
+        if (done != pid) *status = 0;  // reaped elsewhere (SIGCHLD ignored): trust the output
+    }
+    close(pipeFds[0]);
+    return error;
+}
+
+// Shows the dialog with the first program present. Returns the chosen native path; empty for a
+// cancel (CommDlgExtendedError 0) or a failure (CDERR_DIALOGFAILURE set).
+static std::string COMMDLG_Ask(LPOPENFILENAMEA dialog, bool save) {
+    for (const COMMDLG_PROGRAM& program : COMMDLG_programs) {
+        std::string output;
+        int status = 0;
+        int error = COMMDLG_RunProgram(program.arguments(dialog, save), &output, &status);
+        if (error == ENOENT) continue;
+        if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+            COMMDLG_error = CDERR_DIALOGFAILURE;
+            return {};
+        }
+        if (WEXITSTATUS(status) == 1) return {};  // cancelled, or no display to show it on
+        if (!output.empty() && output.back() == '\n') output.pop_back();
+        return output;
+    }
+    PLATFORM_Warn("no file dialog program (zenity or kdialog)");
+    return {};
+}
+
+static size_t COMMDLG_NameStart(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+static bool COMMDLG_Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+static bool COMMDLG_FolderExists(const std::string& path) {
+    size_t start = COMMDLG_NameStart(path);
+    std::string folder = start == 0 ? "." : start == 1 ? "/" : path.substr(0, start - 1);
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// lpstrDefExt (its first three characters, as Win32 takes them) when the name has no extension. An
+// open dialog adds it only when the name as chosen does not exist, since programs on Linux have no
+// extension.
+static std::string COMMDLG_WithDefaultExtension(const std::string& path, LPCSTR extension,
+                                                bool save) {
+    if (!extension || !*extension) return path;
+    if (path.find('.', COMMDLG_NameStart(path)) != std::string::npos) return path;
+    if (!save && COMMDLG_Exists(path)) return path;
+    return path + "." + std::string(extension, strnlen(extension, 3));
+}
+
+// Writes the chosen path into the record as Win32 does: lpstrFile (FNERR_BUFFERTOOSMALL with the
+// size needed in its first two bytes when it does not fit), nFileOffset, nFileExtension and
+// lpstrFileTitle (cut to its size).
+static BOOL COMMDLG_Store(LPOPENFILENAMEA dialog, const std::string& path) {
+    if (path.size() + 1 > dialog->nMaxFile || path.size() >= 0xFFFF) {
+        COMMDLG_error = FNERR_BUFFERTOOSMALL;
+        WORD needed = static_cast<WORD>(path.size() + 1 > 0xFFFF ? 0xFFFF : path.size() + 1);
+        if (dialog->nMaxFile >= sizeof needed) std::memcpy(dialog->lpstrFile, &needed, sizeof needed);
+        return FALSE;
+    }
+    std::memcpy(dialog->lpstrFile, path.c_str(), path.size() + 1);
+    size_t nameStart = COMMDLG_NameStart(path);
+    size_t dot = path.find_last_of('.');
+    dialog->nFileOffset = static_cast<WORD>(nameStart);
+    if (dot == std::string::npos || dot < nameStart)
+        dialog->nFileExtension = static_cast<WORD>(path.size());
+    else
+        dialog->nFileExtension = static_cast<WORD>(dot + 1 == path.size() ? 0 : dot + 1);
+    if (dialog->lpstrFileTitle && dialog->nMaxFileTitle > 0)
+        lstrcpynA(dialog->lpstrFileTitle, path.c_str() + nameStart,
+                  static_cast<int>(dialog->nMaxFileTitle));
+    return TRUE;
+}
+
+// The dialog, then Win32's rules for the name chosen: the default extension, OFN_FILEMUSTEXIST and
+// OFN_PATHMUSTEXIST (a name they refuse counts as a cancel, with a line on stderr), then the record.
+// The current directory never changes, whatever OFN_NOCHANGEDIR says: the dialog is another process.
+static BOOL COMMDLG_Real(LPOPENFILENAMEA dialog, bool save) {
+    std::string chosen = COMMDLG_Ask(dialog, save);
+    if (chosen.empty()) return FALSE;
+    chosen = COMMDLG_WithDefaultExtension(COMMDLG_Absolute(chosen), dialog->lpstrDefExt, save);
+    if ((dialog->Flags & OFN_FILEMUSTEXIST) && !COMMDLG_Exists(chosen)) {
+        PLATFORM_Warn("file dialog: %s does not exist", chosen.c_str());
+        return FALSE;
+    }
+    if ((dialog->Flags & OFN_PATHMUSTEXIST) && !COMMDLG_FolderExists(chosen)) {
+        PLATFORM_Warn("file dialog: the folder of %s does not exist", chosen.c_str());
+        return FALSE;
+    }
+    return COMMDLG_Store(dialog, chosen);
+}
+
+BOOL COMMDLG_RealOpen(LPOPENFILENAMEA dialog) { return COMMDLG_Real(dialog, false); }
+BOOL COMMDLG_RealSave(LPOPENFILENAMEA dialog) { return COMMDLG_Real(dialog, true); }
+
+// Win32's checks of the record: a size of 76 or of the whole record (CDERR_STRUCTSIZE), a file
+// buffer of at least one character (CDERR_INITIALIZATION, also for no record at all), an owner that
+// is a window (CDERR_DIALOGFAILURE).
+static bool COMMDLG_Check(LPOPENFILENAMEA dialog) {
+    if (!dialog) {
+        COMMDLG_error = CDERR_INITIALIZATION;
+    } else if (dialog->lStructSize != COMMDLG_SIZE_VERSION_400 &&
+               dialog->lStructSize != sizeof(OPENFILENAMEA)) {
+        COMMDLG_error = CDERR_STRUCTSIZE;
+    } else if (!dialog->lpstrFile || dialog->nMaxFile == 0) {
+        COMMDLG_error = CDERR_INITIALIZATION;
+    } else if (dialog->hwndOwner && !IsWindow(dialog->hwndOwner)) {
+        COMMDLG_error = CDERR_DIALOGFAILURE;
+    } else {
+        COMMDLG_error = 0;
+        return true;
+    }
+    return false;
+}
+
+// Checks the record, disables the owner while the desktop shows the dialog, and enables it again.
+static BOOL COMMDLG_Show(LPOPENFILENAMEA dialog, bool save) {
+    if (!COMMDLG_Check(dialog)) return FALSE;
+    HWND owner = dialog->hwndOwner;
+    bool disabled = owner && IsWindowEnabled(owner);
+    if (disabled) EnableWindow(owner, FALSE);
+    const DESKTOP* desktop = DESKTOP_Get();
+    BOOL chosen = save ? desktop->saveFileName(dialog) : desktop->openFileName(dialog);
+    if (disabled) EnableWindow(owner, TRUE);
+    return chosen;
+}
+
+// GetOpenFileNameA: non-zero with the chosen file's full path in lpstrFile; 0 for a cancel
+// (CommDlgExtendedError 0) or a failure (its code). Flags honoured: OFN_FILEMUSTEXIST,
+// OFN_PATHMUSTEXIST; the others that the program uses (OFN_HIDEREADONLY, OFN_NOCHANGEDIR) have
+// nothing to do here. Multiple selection, hooks and templates are not supported.
+BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA dialog) { return COMMDLG_Show(dialog, false); }
+
+// GetSaveFileNameA: as GetOpenFileNameA; OFN_OVERWRITEPROMPT makes the dialog ask before an
+// existing file is chosen.
+BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA dialog) { return COMMDLG_Show(dialog, true); }
+
+// The error of the last dialog call: 0 after a cancel, else a CDERR_ or FNERR_ code.
+DWORD WINAPI CommDlgExtendedError(void) { return COMMDLG_error; }
