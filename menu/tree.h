@@ -22,3 +22,32 @@ struct MenuNode {
     MenuNode* parent;
     char section[256];  // the section the node was read from ("Main" for the root)
 };
+
+// Builds the whole tree from the file named by screenState.definitionPath into screenState.root:
+// the root from [Main], its children from the sections its Items value names, recursively. Returns
+// 1 when the whole tree was built; 0 when the root cannot be allocated (root is then null), when
+// definitionPath is empty (root is an empty root), or when a node cannot be allocated, a section
+// already stands on the path from the root (a loop) or the tree is deeper than kMaxMenuDepth (root
+// then holds the partial tree). It neither releases an earlier tree nor touches current.
+int LoadMenuTree(void);
+
+// Fills the allocated node from the section sectionName, sets its parent and builds its subtree.
+// Missing sections and keys give the defaults ("" for texts, "NOFILE", "NOCOLOR"). Returns 1, or 0
+// when a node of the subtree cannot be allocated or sectionName repeats a section on the path from
+// the root or lies deeper than kMaxMenuDepth; nodes made so far stay linked.
+int LoadMenuNode(MenuNode* parent, MenuNode* node, const char* sectionName);
+
+// Releases node and its whole subtree, children before their parent in slot order. Null is
+// accepted. The caller's pointer is not cleared.
+void FreeMenuNode(MenuNode* node);
+
+// The Items split. A name starts at the scan position, one comma there is stepped over, and the
+// name runs up to the next comma or the end; nothing is trimmed or unescaped and an empty name is a
+// name. NextItemsName copies the name that starts at *cursor into name (at most 255 characters and
+// a NUL) and moves *cursor on; it returns 0, leaving name empty, when no name is left. An empty
+// value has no names.
+int NextItemsName(const char* items, int* cursor, char name[256]);
+// The number of names of an Items value, without the limit of kMaxChildren.
+int CountItemsNames(const char* items);
+// Splits items into at most maxNames names of names; returns how many it stored.
+int SplitItems(const char* items, char (*names)[256], int maxNames);

@@ -1,0 +1,253 @@
+#include "validate/lines.h"
+
+#include "validate/check.h"
+#include "validate/error_log.h"
+#include "validate/schema.h"
+
+#include <cstdio>
+#include <cstring>
+
+ValidatorState validatorState;
+DefinitionLines definitionLines;
+
+constexpr int kSlotScan = 1024;  // bytes scanned for the end of one slot
+
+static void FreeBlock(HGLOBAL* block) {
+    if (*block) {
+        GlobalUnlock(*block);
+        GlobalFree(*block);
+        *block = nullptr;
+    }
+}
+
+void ReleaseDefinitionLines(void) {
+    FreeBlock(&definitionLines.block);
+    FreeBlock(&definitionLines.linesBlock);
+    FreeBlock(&definitionLines.kindsBlock);
+    std::memset(&definitionLines, 0, sizeof definitionLines);
+    definitionLines.mainLine = -1;
+}
+
+// A zeroed, locked block of bytes, or null.
+static void* AllocateLocked(SIZE_T bytes, HGLOBAL* block) {
+    *block = GlobalAlloc(GHND, bytes);
+    if (!*block) return nullptr;
+    void* memory = GlobalLock(*block);
+    if (!memory) FreeBlock(block);
+    return memory;
+}
+
+static int CountLineFeeds(const char* text, DWORD size) {
+    long long count = 0;
+    const char* p = text;
+    const char* end = text + size;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
+        count++;
+        p++;
+    }
+    return count >= 0x7FFFFFF0 ? -1 : static_cast<int>(count);
+}
+
+// Only the letters a to z change; bytes of 0x80 and above stay as they are.
+static void UpperCase(char* text, DWORD size) {
+    for (DWORD i = 0; i < size; i++) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
+// Trims the blanks of the slot text[start, start + length), ends it with a NUL and records it.
+static void NormaliseSlot(DefinitionLines* d, int j, DWORD start, DWORD length) {
+    char* slot = d->text + start;
+    DWORD begin = 0, end = length;
+    while (begin < end && slot[begin] == ' ') begin++;
+    while (end > begin && slot[end - 1] == ' ') end--;
+    d->kinds[j] = Unclassified;
+    if (begin == end) {
+        d->lines[j] = nullptr;
+        return;
+    }
+    slot[end] = '\0';
+    d->lines[j] = slot + begin;
+    if (end - begin == 6 && std::memcmp(slot + begin, "[MAIN]", 6) == 0) {
+        d->mainCount++;
+        d->mainLine = j;
+    }
+}
+
+// Splits the text into lineCount slots. A slot ends at an LF (which becomes a NUL, and so does a
+// CR directly before it, so LF-only files read like CR LF ones), at a zero byte (every later slot is
+// then empty), or after 1023 bytes when 1024 bytes hold neither (the 1024th becomes a NUL and the
+// rest of the physical line is the next slot).
+static void SplitSlots(DefinitionLines* d) {
+    char* text = d->text;
+    const char* zero = static_cast<const char*>(std::memchr(text, '\0', d->size));
+    DWORD firstZero = zero ? static_cast<DWORD>(zero - text) : d->size;
+    DWORD pos = 0;
+    for (int j = 0; j < d->lineCount; j++) {
+        DWORD start = pos, length;
+        DWORD available = firstZero > start ? firstZero - start : 0;
+        DWORD scan = available < kSlotScan ? available : kSlotScan;
+        const char* lf = static_cast<const char*>(std::memchr(text + start, '\n', scan));
+        if (lf) {
+            length = static_cast<DWORD>(lf - (text + start));
+            text[start + length] = '\0';
+            if (length > 0 && text[start + length - 1] == '\r') text[start + --length] = '\0';
+            pos = static_cast<DWORD>(lf - text) + 1;
+        } else if (available < kSlotScan) {
+            length = available;
+            pos = start + available;
+        } else {
+            text[start + kSlotScan - 1] = '\0';
+            length = kSlotScan - 1;
+            pos = start + kSlotScan;
+        }
+        NormaliseSlot(d, j, start, length);
+    }
+}
+
+// Fills the tables of definitionLines from its text block.
+static LoadResult PrepareSlots(void) {
+    DefinitionLines* d = &definitionLines;
+    int feeds = CountLineFeeds(d->text, d->size);
+    if (feeds < 0) return LoadNoMemory;
+    d->lineCount = feeds + 1;
+    SIZE_T count = static_cast<SIZE_T>(d->lineCount);
+    if (count > static_cast<SIZE_T>(-1) / sizeof(char*)) return LoadNoMemory;
+    d->lines = static_cast<char**>(AllocateLocked(count * sizeof(char*), &d->linesBlock));
+    if (!d->lines) return LoadNoMemory;
+    d->kinds = static_cast<LineKind*>(AllocateLocked(count * sizeof(LineKind), &d->kindsBlock));
+    if (!d->kinds) return LoadNoMemory;
+    UpperCase(d->text, d->size);
+    SplitSlots(d);
+    return LoadOk;
+}
+
+static LoadResult StartLoading(DWORD size) {
+    ReleaseDefinitionLines();
+    errorCount = 0;
+    if (size == 0xFFFFFFFFu) return LoadOpenFailed;
+    definitionLines.size = size;
+    definitionLines.text =
+        static_cast<char*>(AllocateLocked(static_cast<SIZE_T>(size) + 1, &definitionLines.block));
+    return definitionLines.text ? LoadOk : LoadNoMemory;
+}
+
+static LoadResult FinishLoading(LoadResult result) {
+    if (result == LoadOk) result = PrepareSlots();
+    if (result != LoadOk) ReleaseDefinitionLines();
+    return result;
+}
+
+LoadResult LoadDefinitionText(const char* bytes, DWORD size) {
+    LoadResult result = StartLoading(size);
+    if (result == LoadOk) std::memcpy(definitionLines.text, bytes, size);
+    return FinishLoading(result);
+}
+
+// Reads the whole file into the block; false when fewer bytes than its size arrive.
+static bool ReadAll(HANDLE file, char* buffer, DWORD size) {
+    DWORD done = 0;
+    while (done < size) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer + done, size - done, &got, nullptr) || got == 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+LoadResult LoadDefinitionLines(const char* filePath) {
+    ReleaseDefinitionLines();
+    errorCount = 0;
+    if (!filePath || filePath[0] == '\0') return LoadNoPath;
+    // No sharing: a file that another process holds open cannot be opened.
+    HANDLE file = CreateFileA(filePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LoadOpenFailed;
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    LoadResult result = high != 0 ? LoadOpenFailed : StartLoading(size);
+    if (result == LoadOk && !ReadAll(file, definitionLines.text, size)) result = LoadOpenFailed;
+    CloseHandle(file);
+    return FinishLoading(result);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Classification
+
+static void SetSection(const char* text, int length) {
+    if (length > 255) length = 255;  // a longer header is cut; the field holds 255 characters
+    std::memcpy(validatorState.currentSection, text, static_cast<size_t>(length));
+    validatorState.currentSection[length] = '\0';
+}
+
+static LineKind ClassifyHeader(const char* text, int length, int lineNumber) {
+    if (text[length - 1] != ']') {
+        AppendError(kErrorMissingBracket, lineNumber, nullptr);
+        return BadLine;
+    }
+    if (length == 7 && std::memcmp(text, "[ERROR]", 7) == 0) {
+        SetSection(text, length);
+        validatorState.inError = TRUE;
+        return ErrorHeader;
+    }
+    validatorState.inError = FALSE;
+    SetSection(text, length);
+    // The required keys are read from the section the header really names, even when its text
+    // had to be cut for currentSection.
+    CheckSectionKeysNamed(validatorState.currentSection, text + 1, length - 2, lineNumber);
+    return SectionHeader;
+}
+
+static const KeySchema* CurrentSchema(void) {
+    if (validatorState.inError) return &ErrorSchema;
+    return validatorState.inMain ? &MainSchema : &ItemSchema;
+}
+
+static LineKind ClassifyKeyLine(const char* text, int length, int lineNumber) {
+    char detail[1536];
+    const char* section = validatorState.currentSection;
+    const char* equals = static_cast<const char*>(std::memchr(text, '=', static_cast<size_t>(length)));
+    if (!equals) {
+        std::snprintf(detail, sizeof detail, "The %.*s KeyWord in %s section missing '=' ", length,
+                      text, section);
+        AppendError(kErrorMissingEquals, lineNumber, detail);
+        return BadLine;
+    }
+    int keyBegin = 0, keyEnd = static_cast<int>(equals - text);
+    while (keyBegin < keyEnd && text[keyBegin] == ' ') keyBegin++;
+    while (keyEnd > keyBegin && text[keyEnd - 1] == ' ') keyEnd--;
+    const char* key = text + keyBegin;
+    int keyLength = keyEnd - keyBegin;
+    const char* typeList = FindSchemaEntry(CurrentSchema(), key, keyLength);
+    if (!typeList) {
+        std::snprintf(detail, sizeof detail, "  The KeyWord %.*s in %s section isn't defined",
+                      keyLength, key, section);
+        AppendError(kErrorUndefinedKey, lineNumber, detail);
+        return BadLine;
+    }
+    const char* value = equals + 1;
+    int valueLength = static_cast<int>(text + length - value);
+    if (validatorState.inError || valueLength == 0) return KeyLine;  // [ERROR] values unexamined
+    int code = CheckValueSpan(value, valueLength, typeList);
+    if (code) {
+        std::snprintf(detail, sizeof detail, "  The format of %.*s item in %s section isn't correct",
+                      keyLength, key, section);
+        AppendError(code, lineNumber, detail);
+        return BadLine;
+    }
+    return keyLength == 5 && std::memcmp(key, "ITEMS", 5) == 0 ? ItemsLine : KeyLine;
+}
+
+LineKind ClassifyLine(const char* text, int lineNumber) {
+    if (!text) return Blank;
+    int length = static_cast<int>(std::strlen(text));
+    while (length > 0 && text[length - 1] == ' ') length--;
+    while (length > 0 && text[0] == ' ') {
+        text++;
+        length--;
+    }
+    if (length == 0 || text[0] == ';') return Blank;
+    if (text[0] == '[') return ClassifyHeader(text, length, lineNumber);
+    return ClassifyKeyLine(text, length, lineNumber);
+}

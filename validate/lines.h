@@ -1,0 +1,66 @@
+// Loading a menu definition file into numbered, normalised line slots, and classifying one line
+// against the key schema of the section it stands in.
+#pragma once
+
+#include "winapi.h"
+
+// What one line slot is.
+enum LineKind : signed char {
+    BadLine = -1,          // ClassifyLine reported an error for it
+    Blank = 0,             // empty, blanks only, a comment, or a slot without text
+    KeyLine = 1,           // a known key with an empty, unchecked or valid value
+    SectionHeader = 2,     // a header other than [ERROR], not (yet) referenced by an Items name
+    ItemsLine = 3,         // ITEMS with a non-empty, valid value
+    Unclassified = 4,      // not classified (after a validation only the [MAIN] header)
+    ReferencedHeader = 5,  // a header that an Items name refers to
+    ErrorHeader = 6,       // the [ERROR] header
+};
+
+// The validator's section state, program-wide; every validation sets it before each pass.
+struct ValidatorState {
+    char currentSection[256];  // upper-cased header text with brackets (cut to 255), or "UNDEFINED"
+    BOOL inMain;               // key lines are checked against MainSchema
+    BOOL inError;              // key lines are checked against ErrorSchema (before inMain)
+};
+
+extern ValidatorState validatorState;
+
+// The data of one validation: the file's bytes and a zero in one block, and per slot its text
+// (inside the block, normalised in place; null for a blank slot) and its kind.
+struct DefinitionLines {
+    HGLOBAL block;
+    char* text;
+    DWORD size;      // bytes of the file
+    int lineCount;   // LF bytes + 1
+    char** lines;
+    LineKind* kinds;
+    HGLOBAL linesBlock;
+    HGLOBAL kindsBlock;
+    int mainCount;   // slots that read exactly "[MAIN]"
+    int mainLine;    // index of the last of them, -1 when none
+};
+
+extern DefinitionLines definitionLines;
+
+// How loading ended.
+enum LoadResult {
+    LoadOk = 0,
+    LoadNoPath,      // the path is empty: no definition file was found
+    LoadOpenFailed,  // the file cannot be opened (it must exist; no sharing), sized or wholly read
+    LoadNoMemory,
+};
+
+// Sets errorCount to 0, reads the file named by filePath into definitionLines and splits it into
+// normalised slots. Shows nothing; on any result but LoadOk nothing stays allocated.
+LoadResult LoadDefinitionLines(const char* filePath);
+
+// The same from bytes in memory (size bytes, zeros allowed), as if read from a file.
+LoadResult LoadDefinitionText(const char* bytes, DWORD size);
+
+// Releases the block and the two tables of definitionLines and empties it.
+void ReleaseDefinitionLines(void);
+
+// Classifies one line (null for a blank slot) whose messages carry lineNumber; reads inMain,
+// reads and changes currentSection and inError, reports errors with AppendError (and a header's
+// missing required keys through CheckSectionKeys) but does not count its own BadLine result.
+LineKind ClassifyLine(const char* text, int lineNumber);

@@ -1,0 +1,111 @@
+#include "validate/report.h"
+
+#include "app/state.h"
+#include "validate/error_log.h"
+
+#include <cstdio>
+#include <cstring>
+
+static const char kCaption[] = "ERROR";
+
+void FormatLoadFailure(ValidationOutcome outcome, const char* filePath, char* buffer, int size) {
+    if (size <= 0) return;
+    buffer[0] = '\0';
+    if (outcome == ValidationNoPath) {
+        std::snprintf(buffer, static_cast<size_t>(size), "can't find ini file");
+    } else if (outcome == ValidationOpenFailed) {
+        std::snprintf(buffer, static_cast<size_t>(size), "Open file %s failed.", filePath);
+    }
+}
+
+void ShowLoadFailure(ValidationOutcome outcome, const char* filePath) {
+    char text[320];
+    FormatLoadFailure(outcome, filePath, text, sizeof text);
+    if (text[0]) MessageBoxA(nullptr, text, kCaption, MB_OK | MB_ICONERROR);
+}
+
+void ShowFatalReport(const char* filePath) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "fatal error found in file %s .\n\t\t\t\t\t\t\t\t\t\tInstall will stop!!! You can "
+                  "save error messages",
+                  filePath);
+    MessageBoxA(nullptr, text, kCaption, MB_OK | MB_ICONERROR);
+    SaveErrorLog();  // offered in every case; the user may cancel
+}
+
+void ShowErrorReport(const char* filePath) {
+    char summary[400];
+    int summaryLength = std::snprintf(
+        summary, sizeof summary,
+        "%d error(s) found in file %s .\n\t\t\t\t\t\t\t\t\t You can save error messages in a log file.",
+        errorCount, filePath);
+    if (summaryLength < 0) return;
+    if (summaryLength >= static_cast<int>(sizeof summary)) summaryLength = sizeof summary - 1;
+    SIZE_T size = errorLog.length + 2 + static_cast<SIZE_T>(summaryLength) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    char* text = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+    if (!text) {  // no box; the validation fails all the same
+        if (block) GlobalFree(block);
+        return;
+    }
+    char* out = text;
+    if (errorLog.length) {
+        std::memcpy(out, errorLog.text, errorLog.length);
+        out += errorLog.length;
+        std::memcpy(out, "\r\n", 2);
+        out += 2;
+    }
+    std::memcpy(out, summary, static_cast<size_t>(summaryLength) + 1);
+    int answer = MessageBoxA(nullptr, text, kCaption, MB_YESNO | MB_ICONERROR);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    if (answer == IDYES) SaveErrorLog();
+}
+
+void DefaultLogName(const char* definitionPath, char name[260]) {
+    const char* from = std::strchr(definitionPath, '\\');
+    if (!from) from = definitionPath;
+    size_t length = std::strlen(from);
+    if (length > 259 + 4) length = 259 + 4;
+    if (length <= 4) {
+        std::strcpy(name, "errors");  // nothing would be left; the dialog adds ".log"
+        return;
+    }
+    std::memcpy(name, from, length - 4);
+    name[length - 4] = '\0';
+}
+
+static void WriteLog(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        char text[320];
+        std::snprintf(text, sizeof text, "Save file %s failed.", path);
+        MessageBoxA(nullptr, text, kCaption, MB_OK | MB_ICONERROR);
+        return;
+    }
+    DWORD written = 0;
+    if (errorLog.length) WriteFile(file, errorLog.text, errorLog.length, &written, nullptr);
+    SetEndOfFile(file);  // a failed write is not reported
+    CloseHandle(file);
+}
+
+void SaveErrorLog(void) {
+    char path[260];
+    DefaultLogName(screenState.definitionPath, path);
+    OPENFILENAMEA dialog;
+    std::memset(&dialog, 0, sizeof dialog);
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = nullptr;
+    dialog.lpstrFilter = "*.log\0*.log\0";  // one entry, shown as "*.log", listing .log files
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof path;
+    dialog.lpstrTitle = "Save log file";
+    dialog.lpstrDefExt = "log";
+    // A new file may be named; an existing one is replaced only after the dialog has asked.
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameA(&dialog)) return;  // cancelled or failed
+    WriteLog(path);
+}
