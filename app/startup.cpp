@@ -1,0 +1,118 @@
+#include "app/startup.h"
+
+#include "app/state.h"
+#include "app/wndproc.h"
+#include "menu/tree.h"
+#include "screen/background.h"
+#include "validate/check.h"
+
+static const char kClassName[] = "InstallWClass";
+static const char kLocatorFile[] = ".\\inst.ini";
+static const WORD kHandCursor = 104;
+
+ATOM RegisterMainClass(HINSTANCE instance) {
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = MainWndProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, "SETUP");
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = nullptr;  // the program draws everything itself
+    windowClass.lpszClassName = kClassName;
+    return static_cast<ATOM>(RegisterClassA(&windowClass) & 0xFFFF);
+}
+
+void LocateDefinition(void) {
+    char language[64];
+    if (GetProfileStringA("intl", "sLanguage", "enu", language, sizeof language) == 0) {
+        lstrcpynA(language, "enu", sizeof language);
+    }
+    char value[256];
+    if (GetPrivateProfileStringA("LocalIniFileRef", language, "", value, sizeof value, kLocatorFile) == 0) {
+        GetPrivateProfileStringA("LocalIniFileRef", "enu", "", value, sizeof value, kLocatorFile);
+    }
+    lstrcpynA(screenState.definitionPath, value, sizeof screenState.definitionPath);
+    OFSTRUCT info;
+    HFILE file = OpenFile(screenState.definitionPath, &info, OF_READ);
+    if (file == HFILE_ERROR) screenState.definitionPath[0] = '\0';
+    else _lclose(file);
+}
+
+// Reads the picture's size from its file header and information header; false for a file that is
+// too short or does not start with "BM" (nothing is shown for those).
+static bool ReadBackgroundSize(HFILE file, int* width, int* height) {
+    BYTE fileHeader[14];
+    BYTE infoHeader[kDibHeaderSize];
+    if (_lread(file, fileHeader, sizeof fileHeader) != sizeof fileHeader) return false;
+    if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return false;
+    if (_lread(file, infoHeader, sizeof infoHeader) != sizeof infoHeader) return false;
+    auto dword = [&](int at) {
+        return static_cast<LONG>(infoHeader[at] | (infoHeader[at + 1] << 8) | (infoHeader[at + 2] << 16) |
+                                 (static_cast<DWORD>(infoHeader[at + 3]) << 24));
+    };
+    BITMAPINFOHEADER header = {};
+    header.biWidth = dword(4);
+    header.biHeight = dword(8);
+    PictureSize(&header, width, height);
+    return true;
+}
+
+static void ShowBackgroundMissing(void) {
+    char text[256];
+    GetPrivateProfileStringA("ERROR", "Error2", "", text, sizeof text, screenState.definitionPath);
+    MessageBoxA(nullptr, text, screenState.errorTitle, MB_ICONERROR | MB_OK);
+}
+
+int CreateMainWindow(HINSTANCE instance, int showCommand) {
+    GetPrivateProfileStringA("Main", "Background", "", screenState.backgroundName,
+                             sizeof screenState.backgroundName, screenState.definitionPath);
+    GetPrivateProfileStringA("ERROR", "ErrorTitle", "", screenState.errorTitle,
+                             sizeof screenState.errorTitle, screenState.definitionPath);
+    OFSTRUCT info;
+    HFILE file = OpenFile(screenState.backgroundName, &info, OF_READ);
+    if (file == HFILE_ERROR) {
+        ShowBackgroundMissing();
+        return 0;
+    }
+    int width, height;
+    bool sized = ReadBackgroundSize(file, &width, &height);
+    _lclose(file);
+    if (!sized) return 0;
+    screenState.screenWidth = width;
+    screenState.screenHeight = height;
+    screenState.instance = instance;
+
+    HDC screen = GetDC(nullptr);
+    screenState.handCursor = LoadCursorA(instance, MAKEINTRESOURCEA(kHandCursor));
+    int screenHeight = GetDeviceCaps(screen, VERTRES);
+    int screenWidth = GetDeviceCaps(screen, HORZRES);
+    HWND window = CreateWindowExA(0, kClassName, "", WS_SYSMENU | WS_MINIMIZEBOX,
+                                  (screenWidth - width) / 2, (screenHeight - height - 20) / 2, width,
+                                  height + 20, nullptr, nullptr, instance, nullptr);
+    ReleaseDC(nullptr, screen);
+    if (!window) return 0;
+
+    HMENU systemMenu = GetSystemMenu(window, FALSE);
+    AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(systemMenu, MF_STRING, kAboutCommand, "About...");
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    return 1;
+}
+
+int RunLauncher(HINSTANCE instance, HINSTANCE previousInstance, int showCommand) {
+    if (!previousInstance && !RegisterMainClass(instance)) return 0;
+    LocateDefinition();
+    if (!ValidateDefinition(screenState.definitionPath)) return 0;
+    if (!LoadMenuTree()) {
+        MessageBoxA(nullptr, "ini file error", "ERROR", MB_ICONERROR | MB_OK);
+        return 0;
+    }
+    if (!CreateMainWindow(instance, showCommand)) return 0;
+    MSG msg = {};
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0;
+}

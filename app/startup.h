@@ -1,0 +1,26 @@
+// The start-up sequence: the window class, the definition file for the user's language, and the
+// main window at the size of the background picture.
+#pragma once
+
+#include "winapi.h"
+
+// Registers the class "InstallWClass"; returns its atom, 0 on failure.
+ATOM RegisterMainClass(HINSTANCE instance);
+
+// Sets screenState.definitionPath from the locator file .\inst.ini for the user's language (the
+// "enu" entry when the language has none), or to the empty string when no entry names a file that
+// can be opened for reading. Cannot fail.
+void LocateDefinition(void);
+
+// Reads the background's size, creates the main window centred on the screen at that size (the
+// window procedure reads the screen texts and fonts while it is created), extends its system menu
+// with "About...", shows it and paints the first screen. Returns 1 when the window exists and is
+// shown, 0 otherwise (a background that cannot be opened shows [ERROR] Error2 first).
+int CreateMainWindow(HINSTANCE instance, int showCommand);
+
+// The whole program: start-up, then the message loop until the window is destroyed. Every failing
+// step ends it at once, after its own box where it has one. Always returns 0.
+int RunLauncher(HINSTANCE instance, HINSTANCE previousInstance, int showCommand);
+
+// The system menu's command that opens the About box.
+constexpr UINT kAboutCommand = 1;

@@ -1,11 +1,23 @@
 #include "app/state.h"
 
-#include <cstring>
+// Every field starts zero, empty or null, except hovered (-2).
+ScreenState screenState = {};
 
-// Every field starts zero, empty or null, except hovered.
-ScreenState screenState = {{}, {}, nullptr, nullptr, kHitRefresh};
+void ResetScreenState(void) { screenState = ScreenState{}; }
 
-void ResetScreenState(void) {
-    std::memset(&screenState, 0, sizeof screenState);
-    screenState.hovered = kHitRefresh;
+// Slot n is entry n - 1.
+static HFONT ScreenState::*const kSlotFields[kFontSlots] = {
+    &ScreenState::itemFont,        &ScreenState::explainFont,    &ScreenState::exitFont,
+    &ScreenState::staticText1Font, &ScreenState::staticTextFont, &ScreenState::vendorFont,
+    &ScreenState::productFont,
+};
+
+HFONT* SlotField(int slot) {
+    if (slot < 1 || slot > kFontSlots) return nullptr;
+    return &(screenState.*kSlotFields[slot - 1]);
+}
+
+HFONT SlotFont(int slot) {
+    HFONT* field = SlotField(slot);
+    return field ? *field : nullptr;
 }

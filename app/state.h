@@ -18,7 +18,7 @@ struct ScreenState {
     char previousPath[256];    // the path in use before a language switch
     MenuNode* root;            // owned
     MenuNode* current;         // names a node of root's tree
-    HitCode hovered;
+    HitCode hovered = kHitRefresh;  // the element highlighted now
     // Font slots 1 to 7.
     HFONT itemFont;
     HFONT explainFont;
@@ -35,6 +35,7 @@ struct ScreenState {
     HBITMAP screenBitmap;
     int backgroundLoaded;
     char backgroundName[256];
+    char reportedBackground[256];  // the picture whose load failure was last reported
     int screenWidth;
     int screenHeight;
     RECT explainRect;
@@ -54,6 +55,13 @@ struct ScreenState {
 };
 
 extern ScreenState screenState;
+
+// The font of a slot (1 item, 2 explanation, 3 Exit element, 4 StaticText1, 5 StaticText,
+// 6 VendorName, 7 ProductName); null for an empty slot or a number outside 1..7.
+HFONT SlotFont(int slot);
+// The address of a slot's field, for creating and deleting the fonts in slot order.
+HFONT* SlotField(int slot);
+constexpr int kFontSlots = 7;
 
 // Puts the record into its program-start state: everything zero, empty or null, hovered -2.
 void ResetScreenState(void);

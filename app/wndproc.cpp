@@ -1,0 +1,134 @@
+#include "app/wndproc.h"
+
+#include "app/startup.h"
+#include "app/state.h"
+#include "menu/tree.h"
+#include "nav/activate.h"
+#include "nav/hover.h"
+#include "screen/background.h"
+#include "screen/paint.h"
+#include "screen/text_element.h"
+
+// The screen texts of [Main] and [ERROR] read when the window is created.
+static void ReadScreenTexts(void) {
+    struct Read {
+        const char* section;
+        const char* key;
+        char* into;
+        DWORD size;
+    };
+    const Read reads[] = {
+        {"Main", "ItemColor", screenState.hoverColour, sizeof screenState.hoverColour},
+        {"Main", "StaticText", screenState.staticText, sizeof screenState.staticText},
+        {"Main", "VendorName", screenState.vendorName, sizeof screenState.vendorName},
+        {"Main", "StaticText1", screenState.staticText1, sizeof screenState.staticText1},
+        {"Main", "ProductName", screenState.productName, sizeof screenState.productName},
+        {"Main", "WindowTitle", screenState.windowTitle, sizeof screenState.windowTitle},
+    };
+    for (const Read& read : reads) {
+        GetPrivateProfileStringA(read.section, read.key, "", read.into, read.size,
+                                 screenState.definitionPath);
+    }
+}
+
+// Without the 1064-byte block for the picture nothing can be shown, so the window is not made:
+// CreateWindowExA fails and start-up ends.
+static LRESULT OnCreate(HWND window) {
+    screenState.current = screenState.root;
+    ReadExplainRect();
+    screenState.dibBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kInitialDibBlockSize);
+    if (!screenState.dibBlock) return -1;
+    ReadScreenTexts();
+    SetWindowTextA(window, screenState.windowTitle);
+    GetPrivateProfileStringA("ERROR", "Error4", "", screenState.error4Text,
+                             sizeof screenState.error4Text, screenState.definitionPath);
+    CreateSlotFonts();
+    HDC dc = GetDC(window);
+    GetTextMetricsA(dc, &screenState.textMetrics);
+    ReleaseDC(window, dc);
+    return 0;
+}
+
+// Releases what the screen record owns. The fields are emptied as they go, so that a message that
+// still arrives before the loop ends (a queued mouse movement, a paint) finds nothing to use.
+static LRESULT OnDestroy(HWND window) {
+    if (screenState.root) FreeMenuNode(screenState.root);
+    screenState.root = nullptr;
+    screenState.current = nullptr;
+    if (screenState.dibBlock) GlobalFree(screenState.dibBlock);
+    screenState.dibBlock = nullptr;
+    screenState.backgroundLoaded = 0;
+    HDC dc = GetDC(window);
+    if (screenState.savedPalette) SelectPalette(dc, screenState.savedPalette, FALSE);
+    if (screenState.palette) DeleteObject(screenState.palette);
+    screenState.palette = nullptr;
+    RealizePalette(dc);
+    ReleaseDC(window, dc);
+    DeleteSlotFonts();
+    if (screenState.screenBitmap) DeleteObject(screenState.screenBitmap);
+    screenState.screenBitmap = nullptr;
+    PostQuitMessage(0);
+    return 0;
+}
+
+static LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam) {
+    HDC dc = GetDC(window);
+    PaintScreen(window, dc, screenState.backgroundName);
+    ReleaseDC(window, dc);
+    return DefWindowProcA(window, WM_PAINT, wParam, lParam);
+}
+
+// A press only moves the highlight, like a move; the action comes with the release.
+static LRESULT OnMouseMove(HWND window, int x, int y) {
+    if (GetActiveWindow() != window || !screenState.current) return 0;
+    HDC dc = GetDC(window);
+    TrackHover(window, dc, x, y);
+    ReleaseDC(window, dc);
+    return 0;
+}
+
+static LRESULT OnButtonUp(HWND window, int x, int y) {
+    if (GetActiveWindow() != window || !screenState.current) return 0;
+    HDC dc = GetDC(window);
+    HitCode code = HitTest(window, dc, x, y);
+    if (code != kHitNothing) ActivateHit(window, dc, code);
+    ReleaseDC(window, dc);
+    return 0;
+}
+
+static LRESULT OnQueryNewPalette(HWND window) {
+    if (!screenState.palette) return 0;
+    HDC dc = GetDC(window);
+    SelectPalette(dc, screenState.palette, FALSE);
+    RealizePalette(dc);
+    SelectPalette(dc, screenState.savedPalette, FALSE);
+    ReleaseDC(window, dc);
+    InvalidateRect(window, nullptr, FALSE);
+    return 1;
+}
+
+static LRESULT OnPaletteChanged(HWND window, HWND changer) {
+    if (changer != window) InvalidateRect(window, nullptr, FALSE);
+    return 0;
+}
+
+static LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) != kAboutCommand) return DefWindowProcA(window, WM_SYSCOMMAND, wParam, lParam);
+    DialogBoxParamA(screenState.instance, "AboutBox", window, About, 0);
+    return 0;
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE: return OnCreate(window);
+        case WM_DESTROY: return OnDestroy(window);
+        case WM_PAINT: return OnPaint(window, wParam, lParam);
+        case WM_SYSCOMMAND: return OnSysCommand(window, wParam, lParam);
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN: return OnMouseMove(window, LOWORD(lParam), HIWORD(lParam));
+        case WM_LBUTTONUP: return OnButtonUp(window, LOWORD(lParam), HIWORD(lParam));
+        case WM_QUERYNEWPALETTE: return OnQueryNewPalette(window);
+        case WM_PALETTECHANGED: return OnPaletteChanged(window, reinterpret_cast<HWND>(wParam));
+        default: return DefWindowProcA(window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,304 @@
+#include "screen/background.h"
+
+#include "app/state.h"
+#include "screen/paint.h"
+
+#include <cstring>
+
+static const WORD kBitmapSignature = 0x4D42;  // "BM"
+static const int kFileHeaderSize = 14;
+static const int kCoreHeaderSize = 12;
+// The longest information header read (BITMAPV5HEADER); longer ones are skipped over.
+static const int kLongestHeader = 124;
+// Information headers longer than this are not pictures but damage.
+static const DWORD kMaxHeaderSize = 4096;
+// Pictures whose pixels need more than this are refused before anything is allocated.
+static const unsigned long long kMaxPixelBytes = 0x40000000ull;
+
+// What a load has learned of a file before it touches the held DIB.
+struct PictureFile {
+    DWORD pixelOffset;          // bfOffBits
+    BITMAPINFOHEADER header;    // as it will stand in the held DIB
+    DWORD fileColourCount;      // colour entries in the file
+    bool topDown;
+};
+
+static WORD ReadWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+static DWORD ReadDword(const BYTE* p) {
+    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
+
+static void ParseInfoHeader(const BYTE* bytes, BITMAPINFOHEADER* header) {
+    header->biSize = ReadDword(bytes);
+    header->biWidth = static_cast<LONG>(ReadDword(bytes + 4));
+    header->biHeight = static_cast<LONG>(ReadDword(bytes + 8));
+    header->biPlanes = ReadWord(bytes + 12);
+    header->biBitCount = ReadWord(bytes + 14);
+    header->biCompression = ReadDword(bytes + 16);
+    header->biSizeImage = ReadDword(bytes + 20);
+    header->biXPelsPerMeter = static_cast<LONG>(ReadDword(bytes + 24));
+    header->biYPelsPerMeter = static_cast<LONG>(ReadDword(bytes + 28));
+    header->biClrUsed = ReadDword(bytes + 32);
+    header->biClrImportant = ReadDword(bytes + 36);
+}
+
+void PictureSize(const BITMAPINFOHEADER* header, int* width, int* height) {
+    DWORD rawHeight = static_cast<DWORD>(header->biHeight);
+    if (header->biHeight < 0) rawHeight = 0u - rawHeight;
+    *width = static_cast<int>(static_cast<DWORD>(header->biWidth) & 0xFFFFu);
+    *height = static_cast<int>(rawHeight & 0xFFFFu);
+}
+
+void PlaceWindow(HWND window, HDC dc, int width, int height) {
+    int screenWidth = GetDeviceCaps(dc, HORZRES);
+    int screenHeight = GetDeviceCaps(dc, VERTRES);
+    MoveWindow(window, (screenWidth - width) / 2, (screenHeight - height - 20) / 2, width,
+               height + 20, TRUE);
+}
+
+// Shows [ERROR] Error2 or Error3 for the picture in use, unless this picture's failure was
+// reported already: a box over the window causes a paint, and the paint would try the picture
+// again and report it again without end.
+static void ReportPictureFailure(HWND window, const char* key) {
+    if (lstrcmpA(screenState.reportedBackground, screenState.backgroundName) == 0) return;
+    lstrcpynA(screenState.reportedBackground, screenState.backgroundName,
+              sizeof screenState.reportedBackground);
+    char text[256];
+    GetPrivateProfileStringA("ERROR", key, "", text, sizeof text, screenState.definitionPath);
+    MessageBoxA(window, text, screenState.errorTitle, MB_ICONERROR | MB_OK);
+}
+
+// 16- and 32-bit pictures with bit fields are taken when the fields are the standard ones, which
+// is what plain 16- and 32-bit pictures mean.
+static bool StandardBitFields(WORD bitCount, const DWORD masks[3]) {
+    if (bitCount == 16) return masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F;
+    if (bitCount == 32) return masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+    return false;
+}
+
+static bool SupportedFormat(const BITMAPINFOHEADER& header, const DWORD masks[3]) {
+    switch (header.biBitCount) {
+        case 1: case 4: case 8: case 16: case 24: case 32: break;
+        default: return false;
+    }
+    if (header.biCompression == BI_RGB) return true;
+    return header.biCompression == BI_BITFIELDS && StandardBitFields(header.biBitCount, masks);
+}
+
+// Reads the file header and the information header, and decides whether the picture can be held:
+// uncompressed 1, 4, 8, 16, 24 and 32 bits, a 40-byte or longer header (the longer forms are read
+// for their first 40 bytes and their bit fields), bottom-up or top-down rows. The header that will
+// stand in the held DIB is always the plain 40-byte form, bottom-up, uncompressed.
+static bool ReadPictureHeader(HFILE file, PictureFile* picture) {
+    BYTE fileHeader[kFileHeaderSize];
+    if (_lread(file, fileHeader, kFileHeaderSize) != kFileHeaderSize) return false;
+    if (ReadWord(fileHeader) != kBitmapSignature) return false;
+    picture->pixelOffset = ReadDword(fileHeader + 10);
+
+    BYTE info[kLongestHeader];
+    if (_lread(file, info, kDibHeaderSize) != kDibHeaderSize) return false;
+    BITMAPINFOHEADER& header = picture->header;
+    ParseInfoHeader(info, &header);
+    if (header.biSize == kCoreHeaderSize || header.biSize < kDibHeaderSize ||
+        header.biSize > kMaxHeaderSize)
+        return false;
+
+    DWORD masks[3] = {0, 0, 0};
+    DWORD extra = header.biSize - kDibHeaderSize;
+    DWORD inHeader = extra < kLongestHeader - kDibHeaderSize ? extra : kLongestHeader - kDibHeaderSize;
+    if (_lread(file, info + kDibHeaderSize, inHeader) != inHeader) return false;
+    if (extra > inHeader && _llseek(file, static_cast<LONG>(extra - inHeader), FILE_CURRENT) == HFILE_ERROR)
+        return false;
+    if (header.biCompression == BI_BITFIELDS) {
+        BYTE maskBytes[12];
+        const BYTE* source = info + kDibHeaderSize;
+        if (extra < 12) {
+            if (_lread(file, maskBytes, 12) != 12) return false;
+            source = maskBytes;
+        }
+        for (int i = 0; i < 3; ++i) masks[i] = ReadDword(source + 4 * i);
+    }
+    if (!SupportedFormat(header, masks)) return false;
+
+    picture->topDown = header.biHeight < 0;
+    int width, height;
+    PictureSize(&header, &width, &height);
+    if (header.biWidth <= 0 || header.biWidth > 0xFFFF || width == 0 || height == 0 ||
+        (header.biHeight < 0 ? 0ll - header.biHeight : header.biHeight) > 0xFFFF)
+        return false;
+
+    // The colour count of the file; at most 256 entries are kept (no index of a picture of 8 bits
+    // or fewer reaches further), so the pixels always start within the first 1064 bytes.
+    DWORD count = header.biClrUsed & 0xFFFFu;
+    if (count == 0 && header.biBitCount < 16) count = 1u << header.biBitCount;
+    picture->fileColourCount = count;
+    DWORD kept = count < kMaxColourEntries ? count : kMaxColourEntries;
+
+    unsigned long long rowBytes = (static_cast<unsigned long long>(header.biBitCount) * width + 31) / 32 * 4;
+    unsigned long long pixelBytes = rowBytes * static_cast<unsigned long long>(height);
+    if (pixelBytes > kMaxPixelBytes) return false;
+
+    header.biSize = kDibHeaderSize;
+    header.biHeight = height;
+    header.biCompression = BI_RGB;
+    header.biClrUsed = kept;
+    if (header.biClrImportant > kept) header.biClrImportant = kept;
+    // The size the rows need, whatever the file says: a smaller stated size would let later
+    // readers of the held DIB run past it.
+    header.biSizeImage = static_cast<DWORD>(pixelBytes);
+    return true;
+}
+
+static DWORD HeldSize(const BITMAPINFOHEADER& header) {
+    return kDibHeaderSize + 4 * header.biClrUsed + header.biSizeImage;
+}
+
+static void FlipRows(BYTE* pixels, DWORD rowBytes, int rows) {
+    BYTE* top = pixels;
+    BYTE* bottom = pixels + static_cast<size_t>(rowBytes) * (rows - 1);
+    for (; top < bottom; top += rowBytes, bottom -= rowBytes) {
+        for (DWORD i = 0; i < rowBytes; ++i) {
+            BYTE t = top[i];
+            top[i] = bottom[i];
+            bottom[i] = t;
+        }
+    }
+}
+
+// Reads the colour table and the pixels into a new block laid out as the held DIB.
+static HGLOBAL ReadPicture(HFILE file, const PictureFile& picture) {
+    const BITMAPINFOHEADER& header = picture.header;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, HeldSize(header));
+    if (!block) return nullptr;
+    BYTE* bytes = static_cast<BYTE*>(GlobalLock(block));
+    std::memcpy(bytes, &header, sizeof header);
+    // A short colour table leaves the missing entries black; it is not reported.
+    _lread(file, bytes + kDibHeaderSize, 4 * header.biClrUsed);
+    if (picture.fileColourCount > header.biClrUsed)
+        _llseek(file, static_cast<LONG>(4 * (picture.fileColourCount - header.biClrUsed)), FILE_CURRENT);
+    bool ok = picture.pixelOffset == 0 ||
+              _llseek(file, static_cast<LONG>(picture.pixelOffset), FILE_BEGIN) != HFILE_ERROR;
+    BYTE* pixels = bytes + kDibHeaderSize + 4 * header.biClrUsed;
+    ok = ok && _lread(file, pixels, header.biSizeImage) == header.biSizeImage;
+    if (ok && picture.topDown)
+        FlipRows(pixels, header.biSizeImage / header.biHeight, header.biHeight);
+    GlobalUnlock(block);
+    if (!ok) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+// Replaces the palette with one made from the held colour table. False when it cannot be made;
+// the old palette is gone then, so none is in use.
+static bool MakePalette(HWND window, const BYTE* block) {
+    const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(block);
+    DWORD count = header->biClrUsed;
+    HLOCAL memory = LocalAlloc(LPTR, sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
+    if (!memory) return false;
+    LOGPALETTE* record = static_cast<LOGPALETTE*>(memory);
+    record->palVersion = 0x300;
+    record->palNumEntries = static_cast<WORD>(count);
+    const BYTE* table = block + kDibHeaderSize;
+    for (DWORD i = 0; i < count; ++i) {
+        PALETTEENTRY* entry = &record->palPalEntry[i];
+        entry->peRed = table[4 * i + 2];
+        entry->peGreen = table[4 * i + 1];
+        entry->peBlue = table[4 * i];
+        entry->peFlags = 0;
+    }
+    if (screenState.palette) DeleteObject(screenState.palette);
+    screenState.palette = CreatePalette(record);
+    LocalFree(memory);
+    if (!screenState.palette) {
+        ReportPictureFailure(window, "Error3");
+        return false;
+    }
+    return true;
+}
+
+// Puts a picture read into its own block in place of the held one. The held block keeps its
+// handle and contents when it cannot grow, so nothing is ever left describing more than it holds.
+static bool CommitPicture(HWND window, HGLOBAL picture) {
+    const BYTE* source = static_cast<const BYTE*>(GlobalLock(picture));
+    const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(source);
+    DWORD size = HeldSize(*header);
+    if (GlobalSize(screenState.dibBlock) < size) {
+        HGLOBAL grown = GlobalReAlloc(screenState.dibBlock, size, GMEM_MOVEABLE | GMEM_ZEROINIT);
+        if (!grown) {
+            GlobalUnlock(picture);
+            return false;
+        }
+        screenState.dibBlock = grown;
+    }
+    if (header->biClrUsed != 0 && !MakePalette(window, source)) {
+        GlobalUnlock(picture);
+        return false;
+    }
+    BYTE* target = static_cast<BYTE*>(GlobalLock(screenState.dibBlock));
+    std::memcpy(target, source, size);
+    GlobalUnlock(screenState.dibBlock);
+    GlobalUnlock(picture);
+    screenState.bitsOffset = static_cast<WORD>(kDibHeaderSize + 4 * header->biClrUsed);
+    return true;
+}
+
+int LoadBackground(HWND window, HDC dc, const char* fileName) {
+    if (!screenState.dibBlock) return 0;
+    OFSTRUCT info;
+    HFILE file = OpenFile(fileName, &info, OF_READ);
+    if (file == HFILE_ERROR) {
+        ReportPictureFailure(window, "Error2");
+        return 0;
+    }
+    PictureFile picture;
+    HGLOBAL block = ReadPictureHeader(file, &picture) ? ReadPicture(file, picture) : nullptr;
+    _lclose(file);
+    if (!block) return 0;
+    bool committed = CommitPicture(window, block);
+    GlobalFree(block);
+    if (!committed) return 0;
+
+    const BYTE* held = static_cast<const BYTE*>(GlobalLock(screenState.dibBlock));
+    BuildScreenBitmap(dc, held);
+    int width, height;
+    PictureSize(reinterpret_cast<const BITMAPINFOHEADER*>(held), &width, &height);
+    GlobalUnlock(screenState.dibBlock);
+    if (width != screenState.screenWidth || height != screenState.screenHeight) {
+        screenState.screenWidth = width;
+        screenState.screenHeight = height;
+        PlaceWindow(window, dc, width, height);
+    }
+    screenState.backgroundLoaded = 1;
+    screenState.reportedBackground[0] = '\0';
+    return 1;
+}
+
+void BuildScreenBitmap(HDC dc, const void* block) {
+    const BITMAPINFOHEADER* header = static_cast<const BITMAPINFOHEADER*>(block);
+    if (screenState.palette) {
+        screenState.savedPalette = SelectPalette(dc, screenState.palette, FALSE);
+        RealizePalette(dc);
+    }
+    if (screenState.screenBitmap) DeleteObject(screenState.screenBitmap);
+    screenState.screenBitmap = nullptr;
+    if (header && header->biSize == kDibHeaderSize) {
+        const BYTE* bits = static_cast<const BYTE*>(block) + screenState.bitsOffset;
+        screenState.screenBitmap = CreateDIBitmap(dc, header, CBM_INIT, bits,
+                                                  static_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS);
+    }
+    if (screenState.savedPalette) SelectPalette(dc, screenState.savedPalette, FALSE);
+}
+
+// Every paint composes on a clean copy of the picture (PaintScreen), so keeping the picture in
+// use needs no rebuild here: only a new picture is marked for loading.
+void SwitchBackground(HWND window, HDC dc, const void* block, const char* name) {
+    if (lstrcmpA(name, "NOFILE") != 0 && lstrcmpA(name, screenState.backgroundName) != 0) {
+        screenState.backgroundLoaded = 0;
+        lstrcpynA(screenState.backgroundName, name, sizeof screenState.backgroundName);
+        screenState.reportedBackground[0] = '\0';
+    }
+    PaintScreen(window, dc, screenState.backgroundName);
+}

@@ -1,0 +1,34 @@
+// Composing and drawing the menu screen: the whole screen into the screen bitmap and onto the
+// window, one text element in one of three modes, and the explanation of an element.
+#pragma once
+
+#include "winapi.h"
+
+#include "app/state.h"
+
+// Draw modes of DrawTextElement.
+constexpr int kDrawNormal = 0;
+constexpr int kDrawHighlighted = 1;
+constexpr int kDrawExplanation = 2;
+
+// Composes the whole screen on a clean copy of the picture (loading it first when needed: the
+// picture named fileName, always screenState.backgroundName) and copies it to the window in one
+// transfer. Returns 1 when drawn, 0 when the picture cannot be loaded (nothing is drawn then).
+int PaintScreen(HWND window, HDC dc, const char* fileName);
+
+// Draws the explanation of code (-1 the top menu's, 21 the current menu's Exit element, 0..19 an
+// item of the current menu) into the explanation rectangle, restored from the picture first.
+void ShowExplanation(HWND window, HDC dc, HitCode code);
+
+// Draws one non-empty text element value with the font of slot (1..7): mode 0 in its own colour
+// in its box, mode 1 in the highlight colour in its box, mode 2 in its own colour in the
+// explanation rectangle after restoring that rectangle from the picture.
+void DrawTextElement(HWND window, HDC dc, const char* value, int mode, int slot);
+
+// Puts an element's box back as the composed screen holds it (the element in its normal state),
+// on the window. Used to take a highlight away without a trace of it.
+void RestoreElement(HWND window, HDC dc, const char* value);
+
+// The highlight colour: hoverColour as a colour, or the selection blue RGB(0, 120, 215) when
+// hoverColour holds no hexadecimal digits.
+COLORREF HighlightColour(void);

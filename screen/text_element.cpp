@@ -1,0 +1,187 @@
+#include "screen/text_element.h"
+
+#include "app/state.h"
+
+#include <climits>
+#include <cstring>
+
+// The factor that widens the character step of bold elements is the single-precision number
+// nearest to 1.4, multiplied exactly: a width of 5 in bold gives a step of 6, not 7.
+static const float kBoldFactor = 1.4f;
+
+// Copies one field of at most limit characters from *cursor into out and moves *cursor past the
+// comma that ends the field. With escape set, a backslash followed by a comma is the comma itself.
+static void CopyField(const char** cursor, char* out, int limit, bool escape) {
+    const char* p = *cursor;
+    int length = 0;
+    for (;;) {
+        char c = *p;
+        if (c == '\0') break;
+        if (c == ',') {
+            if (escape && length > 0 && length <= limit && out[length - 1] == '\\') {
+                out[length - 1] = ',';
+                ++p;
+                continue;
+            }
+            ++p;
+            break;
+        }
+        if (length < limit) out[length] = c;
+        // Past the limit the characters are dropped, but the last kept one still decides whether
+        // a comma is escaped; a backslash beyond the limit escapes the comma after it as well.
+        else if (escape && c == '\\' && p[1] == ',') {
+            p += 2;
+            continue;
+        }
+        ++length;
+        ++p;
+    }
+    out[length < limit ? length : limit] = '\0';
+    *cursor = p;
+}
+
+void SplitTextElement(const char* value, TextFields* fields) {
+    const char* cursor = value ? value : "";
+    CopyField(&cursor, fields->x, 5, false);
+    CopyField(&cursor, fields->y, 5, false);
+    CopyField(&cursor, fields->text, 100, true);
+    CopyField(&cursor, fields->font, 100, false);
+    CopyField(&cursor, fields->style, 10, false);
+    CopyField(&cursor, fields->height, 10, false);
+    CopyField(&cursor, fields->width, 10, false);
+    CopyField(&cursor, fields->colour, 10, false);
+}
+
+int DecimalField(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > INT_MAX) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Adds two coordinates without leaving the int range (boxes of absurd values stay ordered).
+static LONG AddClamped(long long a, long long b) {
+    long long sum = a + b;
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < INT_MIN) return INT_MIN;
+    return static_cast<LONG>(sum);
+}
+
+void MeasureTextSpec(HDC dc, const char* value, TextSpec* spec) {
+    if (!value || !value[0]) {
+        spec->displayText[0] = '\0';
+        return;
+    }
+    TextFields fields;
+    SplitTextElement(value, &fields);
+    std::memcpy(spec->displayText, fields.text, sizeof spec->displayText);
+    std::memcpy(spec->colourText, fields.colour, sizeof spec->colourText);
+
+    int style = DecimalField(fields.style);
+    double factor = (style & kStyleBold) ? static_cast<double>(kBoldFactor) : 1.0;
+    int width = DecimalField(fields.width);
+    int charWidth = width != 0 ? width : screenState.textMetrics.tmAveCharWidth;
+    long long step = static_cast<long long>(static_cast<double>(charWidth) * factor);
+    int height = DecimalField(fields.height);
+    long long boxHeight = height != 0 ? height : screenState.textMetrics.tmHeight + 4;
+    long long length = static_cast<long long>(std::strlen(spec->displayText));
+
+    int x = DecimalField(fields.x);
+    int y = DecimalField(fields.y);
+    spec->rect.left = x;
+    spec->rect.top = y;
+    spec->rect.right = AddClamped(x, length * step);
+    spec->rect.bottom = AddClamped(y, boxHeight);
+
+    // Backslash-n starts a new line: a blank and a carriage return, the length unchanged.
+    for (char* p = spec->displayText; p[0]; ++p) {
+        if (p[0] == '\\' && p[1] == 'n') {
+            p[0] = ' ';
+            p[1] = '\r';
+            ++p;
+        }
+    }
+}
+
+HFONT CreateSpecFont(const char* value) {
+    if (!value || !value[0]) return nullptr;
+    TextFields fields;
+    SplitTextElement(value, &fields);
+    int style = DecimalField(fields.style);
+    LOGFONTA font = {};
+    font.lfHeight = DecimalField(fields.height);
+    font.lfWidth = DecimalField(fields.width);
+    font.lfWeight = (style & kStyleBold) ? FW_BOLD : FW_DONTCARE;
+    font.lfItalic = (style & kStyleItalic) ? 1 : 0;
+    font.lfUnderline = (style & kStyleUnderline) ? 1 : 0;
+    font.lfStrikeOut = (style & kStyleStrikeOut) ? 1 : 0;
+    font.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(font.lfFaceName, fields.font, LF_FACESIZE);
+    return CreateFontIndirectA(&font);
+}
+
+void CreateSlotFonts(void) {
+    const MenuNode* root = screenState.root;
+    const char* firstItem = root && root->childCount > 0 && root->children[0] ? root->children[0]->itemName : "";
+    const char* values[kFontSlots] = {
+        firstItem,
+        root ? root->explain : "",
+        root ? root->exit : "",
+        screenState.staticText1,
+        screenState.staticText,
+        screenState.vendorName,
+        screenState.productName,
+    };
+    for (int slot = 1; slot <= kFontSlots; ++slot) *SlotField(slot) = CreateSpecFont(values[slot - 1]);
+}
+
+void DeleteSlotFonts(void) {
+    for (int slot = 1; slot <= kFontSlots; ++slot) {
+        HFONT* field = SlotField(slot);
+        if (*field) DeleteObject(*field);
+        *field = nullptr;
+    }
+}
+
+void ReadExplainRect(void) {
+    char buffer[256];
+    GetPrivateProfileStringA("Main", "ExplainRect", "", buffer, sizeof buffer,
+                             screenState.definitionPath);
+    const char* cursor = buffer;
+    char field[6];
+    LONG* sides[4] = {&screenState.explainRect.left, &screenState.explainRect.top,
+                      &screenState.explainRect.right, &screenState.explainRect.bottom};
+    for (LONG* side : sides) {
+        CopyField(&cursor, field, 5, false);
+        *side = DecimalField(field);
+    }
+}
+
+static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Only the low 24 bits are a colour: a value of more digits never sets the high byte, which Win32
+// reads as a palette-index flag.
+int ConvertColour(const char* text, COLORREF* colour) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigit(p[2]) >= 0) p += 2;
+    if (HexDigit(*p) < 0) return 0;
+    unsigned long long value = 0;
+    for (; HexDigit(*p) >= 0; ++p) value = ((value << 4) | static_cast<unsigned>(HexDigit(*p))) & 0xFFFFFFFFull;
+    *colour = static_cast<COLORREF>(value & 0x00FFFFFFu);
+    return 1;
+}

@@ -1,0 +1,38 @@
+# The two commands of the README:
+#   make demo   installs what is missing, builds, and runs the launcher on examples/demo/
+#   make test   installs what is missing, builds every configuration, and runs all the tests
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: demo test build test-linux test-asan test-windows clean
+
+demo:
+	scripts/install-deps.sh build
+	cmake --preset linux -DINIMENU_TESTS=OFF
+	cmake --build --preset linux -j $(JOBS) --target inimenu inimenu-preview inimenu-check
+	scripts/run-demo.sh build/linux
+
+build:
+	cmake --preset linux -DINIMENU_TESTS=ON
+	cmake --build --preset linux -j $(JOBS)
+
+test:
+	scripts/install-deps.sh test
+	$(MAKE) test-linux test-asan test-windows
+
+test-linux:
+	cmake --preset linux -DINIMENU_TESTS=ON
+	cmake --build --preset linux -j $(JOBS)
+	ctest --preset linux -j $(JOBS)
+
+test-asan:
+	cmake --preset linux-asan -DINIMENU_TESTS=ON
+	cmake --build --preset linux-asan -j $(JOBS)
+	ctest --preset linux-asan -j $(JOBS) -LE e2e
+
+test-windows:
+	cmake --preset mingw32
+	cmake --build --preset mingw32 -j $(JOBS)
+	ctest --preset mingw32
+
+clean:
+	rm -rf build
