@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -45,11 +46,11 @@ static std::vector<COMMDLG_FILTER> COMMDLG_Filters(LPCSTR filter) {
     return filters;
 }
 
+// The absolute form, with "." and ".." taken away by the text alone, as Win32 makes full paths.
 static std::string COMMDLG_Absolute(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
 }
 
 // A path from the program: unchanged when it names something that exists (a native path), else a
@@ -63,7 +64,7 @@ static std::string COMMDLG_NativePath(const std::string& path) {
 // Where the dialog starts: the initial file name when lpstrFile holds a name (not a pattern),
 // inside lpstrInitialDir when that is given; else that folder with a trailing slash; else nothing.
 static std::string COMMDLG_StartPath(LPOPENFILENAMEA dialog) {
-    std::string name = dialog->lpstrFile;
+    std::string name(dialog->lpstrFile, strnlen(dialog->lpstrFile, dialog->nMaxFile));
     bool isName = !name.empty() && name.find_first_of("*?") == std::string::npos;
     std::string folder = dialog->lpstrInitialDir && *dialog->lpstrInitialDir
                              ? COMMDLG_NativePath(dialog->lpstrInitialDir)
@@ -111,7 +112,7 @@ static std::vector<std::string> COMMDLG_KdialogArguments(LPOPENFILENAMEA dialog,
     }
     args.push_back(save ? "--getsavefilename" : "--getopenfilename");
     std::string start = COMMDLG_StartPath(dialog);
-    args.push_back(start.empty() ? COMMDLG_Absolute(".") + "/" : start);
+    args.push_back(start.empty() ? COMMDLG_Absolute(".") : start);
     std::string filters;
     for (const COMMDLG_FILTER& filter : COMMDLG_OrderedFilters(dialog)) {
         if (!filters.empty()) filters += "\n";

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -82,11 +83,11 @@ static bool SHELL_HasDirectoryPart(const char* path) {
     return std::strpbrk(path, "/\\") || (path[0] && path[1] == ':');
 }
 
+// The absolute form, with "." and ".." taken away by the text alone, as Win32 makes full paths.
 static std::string SHELL_Absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
 }
 
 static bool SHELL_Exists(const std::string& path) {
