@@ -87,13 +87,13 @@ static std::vector<COMMDLG_FILTER> COMMDLG_OrderedFilters(LPOPENFILENAMEA dialog
     return filters;
 }
 
-static std::vector<std::string> COMMDLG_ZenityArguments(LPOPENFILENAMEA dialog, bool save) {
+static std::vector<std::string> COMMDLG_ZenityArguments(LPOPENFILENAMEA dialog, bool save,
+                                                        const std::string& start) {
     std::vector<std::string> args = {"zenity", "--file-selection"};
     if (save) args.push_back("--save");
     if (save && (dialog->Flags & OFN_OVERWRITEPROMPT)) args.push_back("--confirm-overwrite");
     if (dialog->lpstrTitle && *dialog->lpstrTitle)
         args.push_back(std::string("--title=") + dialog->lpstrTitle);
-    std::string start = COMMDLG_StartPath(dialog);
     if (!start.empty()) args.push_back("--filename=" + start);
     for (COMMDLG_FILTER& filter : COMMDLG_OrderedFilters(dialog)) {
         for (char& c : filter.description)
@@ -104,14 +104,14 @@ static std::vector<std::string> COMMDLG_ZenityArguments(LPOPENFILENAMEA dialog, 
 }
 
 // kdialog's save dialog asks before replacing a file by itself; it has no option for it.
-static std::vector<std::string> COMMDLG_KdialogArguments(LPOPENFILENAMEA dialog, bool save) {
+static std::vector<std::string> COMMDLG_KdialogArguments(LPOPENFILENAMEA dialog, bool save,
+                                                         const std::string& start) {
     std::vector<std::string> args = {"kdialog"};
     if (dialog->lpstrTitle && *dialog->lpstrTitle) {
         args.push_back("--title");
         args.push_back(dialog->lpstrTitle);
     }
     args.push_back(save ? "--getsavefilename" : "--getopenfilename");
-    std::string start = COMMDLG_StartPath(dialog);
     args.push_back(start.empty() ? COMMDLG_Absolute(".") : start);
     std::string filters;
     for (const COMMDLG_FILTER& filter : COMMDLG_OrderedFilters(dialog)) {
@@ -124,7 +124,8 @@ static std::vector<std::string> COMMDLG_KdialogArguments(LPOPENFILENAMEA dialog,
 
 struct COMMDLG_PROGRAM {
     const char* name;
-    std::vector<std::string> (*arguments)(LPOPENFILENAMEA dialog, bool save);
+    std::vector<std::string> (*arguments)(LPOPENFILENAMEA dialog, bool save,
+                                          const std::string& start);
 };
 
 static const COMMDLG_PROGRAM COMMDLG_programs[] = {
@@ -169,13 +170,14 @@ static int COMMDLG_RunProgram(const std::vector<std::string>& args, std::string*
     return error;
 }
 
-// Shows the dialog with the first program present. Returns the chosen native path; empty for a
+// Shows the dialog with the first program present, starting at `start` (a file or a folder with a
+// trailing slash; empty for the program's default). Returns the chosen native path; empty for a
 // cancel (CommDlgExtendedError 0) or a failure (CDERR_DIALOGFAILURE set).
-static std::string COMMDLG_Ask(LPOPENFILENAMEA dialog, bool save) {
+static std::string COMMDLG_Ask(LPOPENFILENAMEA dialog, bool save, const std::string& start) {
     for (const COMMDLG_PROGRAM& program : COMMDLG_programs) {
         std::string output;
         int status = 0;
-        int error = COMMDLG_RunProgram(program.arguments(dialog, save), &output, &status);
+        int error = COMMDLG_RunProgram(program.arguments(dialog, save, start), &output, &status);
         if (error == ENOENT) continue;
         if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
             COMMDLG_error = CDERR_DIALOGFAILURE;
@@ -243,11 +245,22 @@ static BOOL COMMDLG_Store(LPOPENFILENAMEA dialog, const std::string& path) {
 
 // The dialog, then Win32's rules for the name chosen: the default extension, OFN_FILEMUSTEXIST and
 // OFN_PATHMUSTEXIST (a name they refuse counts as a cancel, with a line on stderr), then the record.
-// The current directory never changes, whatever OFN_NOCHANGEDIR says: the dialog is another process.
+// With OFN_OVERWRITEPROMPT, a name that the extension turns into an existing file's is offered in
+// the dialog again, whose own question then covers that file. The current directory never
+// changes, whatever OFN_NOCHANGEDIR says: the dialog is another process.
 static BOOL COMMDLG_Real(LPOPENFILENAMEA dialog, bool save) {
-    std::string chosen = COMMDLG_Ask(dialog, save);
-    if (chosen.empty()) return FALSE;
-    chosen = COMMDLG_WithDefaultExtension(COMMDLG_Absolute(chosen), dialog->lpstrDefExt, save);
+    std::string start = COMMDLG_StartPath(dialog);
+    std::string chosen;
+    for (;;) {
+        std::string answer = COMMDLG_Ask(dialog, save, start);
+        if (answer.empty()) return FALSE;
+        answer = COMMDLG_Absolute(answer);
+        chosen = COMMDLG_WithDefaultExtension(answer, dialog->lpstrDefExt, save);
+        bool unasked = save && (dialog->Flags & OFN_OVERWRITEPROMPT) && chosen != answer &&
+                       COMMDLG_Exists(chosen);
+        if (!unasked) break;
+        start = chosen;
+    }
     if ((dialog->Flags & OFN_FILEMUSTEXIST) && !COMMDLG_Exists(chosen)) {
         PLATFORM_Warn("file dialog: %s does not exist", chosen.c_str());
         return FALSE;

@@ -70,15 +70,25 @@ protected:
         ofn.nMaxFileTitle = sizeof fileTitle;
         ofn.nFilterIndex = 1;
     }
-    // A fake dialog program: records its arguments, prints `answer` and a line feed as zenity does
-    // (nothing when there is none) and exits with `status`.
-    void FakeDialog(const char* name, std::optional<std::string> answer, int status = 0) {
-        std::string script = "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + dir.file("args") + "'\n";
-        if (answer) script += "printf '%s\\n' '" + *answer + "'\n";
-        script += "exit " + std::to_string(status) + "\n";
+    // A fake dialog program: on its n-th run it records its arguments, prints the n-th of `answers`
+    // and a line feed as zenity does (nothing past their end or for an empty one) and exits with
+    // `status`.
+    void FakeDialog(const char* name, const std::vector<std::string>& answers, int status = 0) {
+        std::string lines;
+        for (const std::string& answer : answers) lines += answer + "\n";
+        dir.write("answers", lines);
+        fs::remove(dir.file("runs"));
+        std::string runs = "'" + dir.file("runs") + "'";
+        std::string script = "#!/bin/sh\nn=$(( $(/bin/cat " + runs + " 2>/dev/null || echo 0) + 1 ))\n"
+                             "echo $n > " + runs + "\n"
+                             "printf '%s\\0' \"$@\" > '" + dir.file("args") + "'\n"
+                             "answer=$(/bin/sed -n \"${n}p\" '" + dir.file("answers") + "')\n"
+                             "[ -n \"$answer\" ] && printf '%s\\n' \"$answer\"\n"
+                             "exit " + std::to_string(status) + "\n";
         std::string program = dir.write(std::string("bin/") + name, script);
         chmod(program.c_str(), 0755);
     }
+    int DialogRuns() { return std::atoi(ReadWholeFile(dir.file("runs")).c_str()); }
     std::vector<std::string> DialogArguments() { return SplitRecord(ReadWholeFile(dir.file("args"))); }
 };
 
@@ -94,7 +104,7 @@ void RecoveryDialog(OPENFILENAMEA* ofn) {
 
 TEST_F(CommdlgTest, OpenDialogThroughZenity) {
     std::string program = dir.write("tools/viewer", "#!/bin/sh\n");
-    FakeDialog("zenity", program);
+    FakeDialog("zenity", {program});
     RecoveryDialog(&ofn);
     ASSERT_TRUE(GetOpenFileNameA(&ofn));
     EXPECT_EQ(DialogArguments(), (std::vector<std::string>{"--file-selection",
@@ -110,7 +120,7 @@ TEST_F(CommdlgTest, OpenDialogThroughZenity) {
 }
 
 TEST_F(CommdlgTest, SaveDialogThroughZenity) {
-    FakeDialog("zenity", dir.file("saved"));
+    FakeDialog("zenity", {dir.file("saved")});
     static const char filter[] = "*.log\0";
     std::strcpy(file, "\\enu");
     ofn.lpstrFilter = filter;
@@ -143,7 +153,7 @@ TEST_F(CommdlgTest, StartNameAndFolder) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
-        FakeDialog("zenity", std::nullopt, 1);
+        FakeDialog("zenity", {}, 1);
         std::strcpy(file, row.file);
         ofn.lpstrInitialDir = row.initialDir;
         EXPECT_FALSE(GetSaveFileNameA(&ofn));
@@ -156,7 +166,7 @@ TEST_F(CommdlgTest, StartNameAndFolder) {
 }
 
 TEST_F(CommdlgTest, FilterPairsAndTheSelectedOneFirst) {
-    FakeDialog("zenity", std::nullopt, 1);
+    FakeDialog("zenity", {}, 1);
     static const char filter[] = "Programs\0*.exe;*.com\0All files\0*.*\0Odd | name\0*.x\0";
     ofn.lpstrFilter = filter;
     ofn.nFilterIndex = 2;
@@ -174,14 +184,14 @@ TEST_F(CommdlgTest, ExitStatusOfTheDialog) {
     } rows[] = {{1, 0}, {5, CDERR_DIALOGFAILURE}, {255, CDERR_DIALOGFAILURE}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.status);
-        FakeDialog("zenity", dir.file("ignored"), row.status);
+        FakeDialog("zenity", {dir.file("ignored")}, row.status);
         std::strcpy(file, "keep");
         EXPECT_FALSE(GetOpenFileNameA(&ofn));
         EXPECT_EQ(CommDlgExtendedError(), row.error);
         EXPECT_STREQ(file, "keep");
     }
     // Success with nothing chosen counts as a cancel.
-    FakeDialog("zenity", std::string(), 0);
+    FakeDialog("zenity", {""}, 0);
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
 }
@@ -205,11 +215,38 @@ TEST_F(CommdlgTest, DefaultExtension) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.chosen);
-        FakeDialog("zenity", dir.file(row.chosen));
+        FakeDialog("zenity", {dir.file(row.chosen)});
         ofn.lpstrDefExt = row.defExt;
         ASSERT_TRUE(row.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn));
         EXPECT_EQ(file, dir.file(row.expected));
     }
+}
+
+TEST_F(CommdlgTest, ExtensionOntoAnExistingFileIsOfferedAgain) {
+    dir.write("old.log", "keep me");
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+    ofn.lpstrDefExt = "log";
+    FakeDialog("zenity", {dir.file("old"), dir.file("old.log")});
+    ASSERT_TRUE(GetSaveFileNameA(&ofn));
+    EXPECT_EQ(DialogRuns(), 2);
+    EXPECT_EQ(DialogArguments(),
+              (std::vector<std::string>{"--file-selection", "--save", "--confirm-overwrite",
+                                        "--filename=" + dir.file("old.log")}));
+    EXPECT_EQ(file, dir.file("old.log"));
+    // Nothing chosen the second time: a cancel.
+    FakeDialog("zenity", {dir.file("old")});
+    EXPECT_FALSE(GetSaveFileNameA(&ofn));
+    EXPECT_EQ(DialogRuns(), 2);
+    // A name that becomes a new file's, or no question asked for: taken at once.
+    for (DWORD flags : {DWORD(OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT), DWORD(OFN_PATHMUSTEXIST)}) {
+        SCOPED_TRACE(flags);
+        FakeDialog("zenity", {dir.file(flags & OFN_OVERWRITEPROMPT ? "new" : "old")});
+        ofn.Flags = flags;
+        ASSERT_TRUE(GetSaveFileNameA(&ofn));
+        EXPECT_EQ(DialogRuns(), 1);
+        EXPECT_EQ(file, dir.file(flags & OFN_OVERWRITEPROMPT ? "new.log" : "old.log"));
+    }
+    EXPECT_EQ(ReadWholeFile(dir.file("old.log")), "keep me");
 }
 
 TEST_F(CommdlgTest, ExistenceFlagsRefuseAsCancel) {
@@ -232,7 +269,7 @@ TEST_F(CommdlgTest, ExistenceFlagsRefuseAsCancel) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.chosen);
-        FakeDialog("zenity", dir.file(row.chosen));
+        FakeDialog("zenity", {dir.file(row.chosen)});
         ofn.Flags = row.flags;
         std::strcpy(file, "keep");
         testing::internal::CaptureStderr();
@@ -247,7 +284,7 @@ TEST_F(CommdlgTest, ExistenceFlagsRefuseAsCancel) {
 
 TEST_F(CommdlgTest, BufferTooSmall) {
     std::string chosen = dir.file("a-rather-long-file-name.txt");
-    FakeDialog("zenity", chosen);
+    FakeDialog("zenity", {chosen, chosen, chosen});
     ofn.nMaxFile = static_cast<DWORD>(chosen.size());  // one short: no room for the zero
     ofn.nFileOffset = 77;
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
@@ -270,7 +307,7 @@ TEST_F(CommdlgTest, BufferTooSmall) {
 }
 
 TEST_F(CommdlgTest, FileTitleIsCut) {
-    FakeDialog("zenity", dir.file("longname.txt"));
+    FakeDialog("zenity", {dir.file("longname.txt"), dir.file("longname.txt")});
     char title[5];
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = sizeof title;
@@ -282,7 +319,7 @@ TEST_F(CommdlgTest, FileTitleIsCut) {
 }
 
 TEST_F(CommdlgTest, KdialogWhenZenityIsMissing) {
-    FakeDialog("kdialog", dir.file("picked.exe"));
+    FakeDialog("kdialog", {dir.file("picked.exe"), dir.file("picked.exe")});
     RecoveryDialog(&ofn);
     ofn.Flags = 0;
     ASSERT_TRUE(GetOpenFileNameA(&ofn));
