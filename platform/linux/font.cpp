@@ -1,1 +1,378 @@
+// Fonts: logical fonts matched to faces through fontconfig and drawn with FreeType. Sizes follow
+// Windows' mapping of a LOGFONT onto a TrueType face (the cell height over usWinAscent plus
+// usWinDescent, the average width over xAvgCharWidth), and the default font of a device context
+// stands for Windows' System font with its metrics of 16 by 7 pixels.
 #include "linux/internal.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+// The System font's cell: what Windows reports for it at 96 dots per inch.
+constexpr int FONT_SYSTEM_HEIGHT = 16;
+constexpr int FONT_SYSTEM_WIDTH = 7;
+// The cell height of a font asked for with lfHeight 0.
+constexpr int FONT_DEFAULT_HEIGHT = 16;
+
+// One font file's face, loaded once, with the metrics the sizing rules use (in font units).
+struct FONT_FILE {
+    FT_Face face = nullptr;
+    int unitsPerEm = 2048;
+    int winAscent = 0, winDescent = 0, avgCharWidth = 0;
+    int lineGap = 0, hheaAscent = 0, hheaDescent = 0;
+    int strikePosition = 0, strikeSize = 0;
+    bool bold = false, italic = false, monospace = false;
+};
+
+// A face at one size, with the synthesis it needs: a font of the layer points to one of these.
+struct FONT_FACE {
+    FONT_FILE* file = nullptr;
+    FT_Size size = nullptr;
+    double xPixels = 0, yPixels = 0;  // pixels per em
+    bool embolden = false, oblique = false;
+    std::string family;  // as asked for, to find fallback faces
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    std::unordered_map<char32_t, FONT_GLYPH> glyphs;
+    std::unordered_map<char32_t, FONT_FACE*> fallbackFor;  // null: no face has it
+    std::vector<FONT_FACE*> fallbacks;
+};
+
+// What fontconfig chose for a request, so that each request is matched once.
+struct FONT_MATCH {
+    FONT_FILE* file = nullptr;
+    bool embolden = false, oblique = false;
+};
+
+// Every face and file stays loaded for the life of the process (held from here, never freed).
+struct FONT_CACHE {
+    FT_Library library = nullptr;
+    bool failed = false;
+    std::map<std::pair<std::string, int>, std::unique_ptr<FONT_FILE>> files;
+    std::map<std::tuple<std::string, int, int>, FONT_MATCH> matches;
+    std::map<std::tuple<FONT_FILE*, long, long, bool, bool>, std::unique_ptr<FONT_FACE>> faces;
+};
+
+static FONT_CACHE* FONT_cache = nullptr;
+
+static FONT_CACHE* FONT_Cache(void) {
+    if (!FONT_cache) {
+        FONT_cache = new FONT_CACHE;
+        if (FT_Init_FreeType(&FONT_cache->library) != 0 || !FcInit()) {
+            PLATFORM_Warn("cannot start FreeType or fontconfig; no text is drawn");
+            FONT_cache->failed = true;
+        }
+    }
+    return FONT_cache->failed ? nullptr : FONT_cache;
+}
+
+// Loads a font file's face once; null when FreeType cannot read it.
+static FONT_FILE* FONT_LoadFile(const std::string& path, int index) {
+    FONT_CACHE* cache = FONT_Cache();
+    auto& slot = cache->files[{path, index}];
+    if (slot) return slot.get();
+    FT_Face face = nullptr;
+    if (FT_New_Face(cache->library, path.c_str(), index, &face) != 0) {
+        cache->files.erase({path, index});
+        return nullptr;
+    }
+    slot = std::make_unique<FONT_FILE>();
+    FONT_FILE* file = slot.get();
+    file->face = face;
+    file->unitsPerEm = face->units_per_EM ? face->units_per_EM : 2048;
+    file->winAscent = face->ascender;
+    file->winDescent = -face->descender;
+    file->avgCharWidth = file->unitsPerEm / 2;
+    file->strikePosition = file->unitsPerEm * 3 / 10;
+    file->strikeSize = face->underline_thickness;
+    file->bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    file->italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    file->monospace = FT_IS_FIXED_WIDTH(face);
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+        if (os2->usWinAscent + os2->usWinDescent > 0)
+            file->winAscent = os2->usWinAscent, file->winDescent = os2->usWinDescent;
+        if (os2->xAvgCharWidth > 0) file->avgCharWidth = os2->xAvgCharWidth;
+        if (os2->yStrikeoutSize > 0)
+            file->strikePosition = os2->yStrikeoutPosition, file->strikeSize = os2->yStrikeoutSize;
+        file->bold = file->bold || os2->usWeightClass >= 600;
+    }
+    if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))) {
+        file->lineGap = hhea->Line_Gap;
+        file->hheaAscent = hhea->Ascender;
+        file->hheaDescent = hhea->Descender;
+    }
+    return file;
+}
+
+// Asks fontconfig for the best face of a family at a weight and slant (and holding a character,
+// when one is given). Unknown families get fontconfig's default, the default sans face.
+static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, char32_t character) {
+    FONT_MATCH result;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+    FcPatternAddInteger(pattern, FC_SLANT, slant);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcCharSet* charset = nullptr;
+    if (character) {
+        charset = FcCharSetCreate();
+        FcCharSetAddChar(charset, character);
+        FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult status;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &status);
+    FcChar8* path = nullptr;
+    int index = 0;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        result.file = FONT_LoadFile(reinterpret_cast<const char*>(path), index);
+    }
+    if (result.file) {
+        result.embolden = weight >= FC_WEIGHT_DEMIBOLD && !result.file->bold;
+        result.oblique = slant != FC_SLANT_ROMAN && !result.file->italic;
+    }
+    if (match) FcPatternDestroy(match);
+    if (charset) FcCharSetDestroy(charset);
+    FcPatternDestroy(pattern);
+    return result;
+}
+
+// A face of a file at a size, made once.
+static FONT_FACE* FONT_FaceAt(const FONT_MATCH& match, double xPixels, double yPixels) {
+    FONT_CACHE* cache = FONT_Cache();
+    long xSize = std::max(64L, std::lround(xPixels * 64)), ySize = std::max(64L, std::lround(yPixels * 64));
+    auto key = std::make_tuple(match.file, xSize, ySize, match.embolden, match.oblique);
+    auto& slot = cache->faces[key];
+    if (slot) return slot.get();
+    FT_Size size = nullptr;
+    FT_Face face = match.file->face;
+    if (FT_New_Size(face, &size) != 0 || FT_Activate_Size(size) != 0 ||
+        FT_Set_Char_Size(face, xSize, ySize, 72, 72) != 0) {
+        if (size) FT_Done_Size(size);
+        cache->faces.erase(key);
+        return nullptr;
+    }
+    slot = std::make_unique<FONT_FACE>();
+    slot->file = match.file;
+    slot->size = size;
+    slot->xPixels = xSize / 64.0;
+    slot->yPixels = ySize / 64.0;
+    slot->embolden = match.embolden;
+    slot->oblique = match.oblique;
+    return slot.get();
+}
+
+// The request a logical font makes of fontconfig.
+static void FONT_Request(const FONTOBJ* font, std::string* family, int* weight, int* slant) {
+    const LOGFONTA& lf = font->logFont;
+    char name[LF_FACESIZE + 1] = {};
+    std::memcpy(name, lf.lfFaceName, LF_FACESIZE);  // a name may fill the field without a NUL
+    *family = font->systemFont || name[0] == '\0' ? "sans-serif" : name;
+    if (font->systemFont || lf.lfWeight >= 600) *weight = FC_WEIGHT_BOLD;
+    else if (lf.lfWeight <= 0) *weight = FC_WEIGHT_REGULAR;
+    else *weight = FcWeightFromOpenType(std::min<int>(lf.lfWeight, 1000));
+    *slant = lf.lfItalic && !font->systemFont ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+}
+
+// Pixels per em for a logical font on a file: a positive height is the cell height (ascent
+// plus descent), a negative one the em height, 0 the default cell; a non-zero width sets the
+// average character width. The System font is sized to fit its 16 by 7 cell.
+static void FONT_PixelsPerEm(const FONTOBJ* font, const FONT_FILE* file, double* x, double* y) {
+    double cell = file->winAscent + file->winDescent;
+    if (cell <= 0) cell = file->unitsPerEm;
+    LONG height = font->systemFont ? FONT_SYSTEM_HEIGHT : font->logFont.lfHeight;
+    LONG width = font->systemFont ? FONT_SYSTEM_WIDTH : font->logFont.lfWidth;
+    if (height == 0) height = FONT_DEFAULT_HEIGHT;
+    *y = height > 0 ? height * double(file->unitsPerEm) / cell : -double(height);
+    *x = width != 0 ? std::abs(double(width)) * file->unitsPerEm / file->avgCharWidth : *y;
+}
+
+// The face behind a font, matched and loaded on first use; null when none can be had.
+static FONT_FACE* FONT_Resolve(FONTOBJ* font) {
+    if (font->face) return font->face;
+    FONT_CACHE* cache = FONT_Cache();
+    if (!cache) return nullptr;
+    std::string family;
+    int weight, slant;
+    FONT_Request(font, &family, &weight, &slant);
+    auto key = std::make_tuple(family, weight, slant);
+    auto found = cache->matches.find(key);
+    FONT_MATCH match = found != cache->matches.end() ? found->second
+                                                     : FONT_Query(family, weight, slant, 0);
+    if (!match.file) return nullptr;
+    cache->matches[key] = match;
+    double x, y;
+    FONT_PixelsPerEm(font, match.file, &x, &y);
+    font->face = FONT_FaceAt(match, x, y);
+    if (font->face) {
+        font->face->family = family;
+        font->face->weight = weight;
+        font->face->slant = slant;
+    }
+    return font->face;
+}
+
+// CreateFontIndirectA: keeps the LOGFONTA; the face is matched when the font is first measured or
+// drawn. Escapement and orientation are kept but text is always drawn horizontally.
+HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
+    if (!font) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* object = new FONTOBJ;
+    object->logFont = *font;
+    OBJ_Register(&object->hdr, OBJ_FONT);
+    return reinterpret_cast<HFONT>(object);
+}
+
+static BYTE FONT_CharSet(BYTE requested) {
+    if (requested != DEFAULT_CHARSET) return requested;
+    static const struct { UINT codePage; BYTE charSet; } table[] = {
+        {932, 128}, {936, 134}, {949, 129}, {950, 136}, {1250, 238}, {1251, 204}, {1253, 161}, {1254, 162},
+    };
+    UINT codePage = GetACP();
+    for (const auto& entry : table)
+        if (entry.codePage == codePage) return entry.charSet;
+    return ANSI_CHARSET;
+}
+
+static void FONT_Lines(const FONT_FACE* face, FONT_METRICS* metrics) {
+    const FONT_FILE* file = face->file;
+    double scale = face->yPixels / file->unitsPerEm;
+    const TEXTMETRICA& tm = metrics->tm;
+    int thickness = file->face->underline_thickness > 0 ? file->face->underline_thickness
+                                                        : file->unitsPerEm / 20;
+    metrics->underlineSize = std::max(1, int(std::lround(thickness * scale)));
+    double centre = tm.tmAscent - file->face->underline_position * scale;
+    metrics->underlineTop = int(std::lround(centre - metrics->underlineSize / 2.0));
+    metrics->underlineTop = std::min(metrics->underlineTop, int(tm.tmHeight) - metrics->underlineSize);
+    metrics->strikeSize = std::max(1, int(std::lround(std::max(file->strikeSize, 1) * scale)));
+    metrics->strikeTop = int(std::lround(tm.tmAscent - file->strikePosition * scale));
+}
+
+bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics) {
+    FONT_FACE* face = FONT_Resolve(font);
+    std::memset(metrics, 0, sizeof(*metrics));
+    TEXTMETRICA& tm = metrics->tm;
+    const LOGFONTA& lf = font->logFont;
+    if (!face && !font->systemFont) return false;
+    double yScale = face ? face->yPixels / face->file->unitsPerEm : 0;
+    double xScale = face ? face->xPixels / face->file->unitsPerEm : 0;
+    if (font->systemFont) {
+        double ascent = face ? face->file->winAscent * 16.0 /
+                                   (face->file->winAscent + face->file->winDescent) : 13;
+        tm.tmHeight = FONT_SYSTEM_HEIGHT;
+        tm.tmAscent = LONG(std::lround(ascent));
+        tm.tmAveCharWidth = FONT_SYSTEM_WIDTH;
+    } else {
+        const FONT_FILE* file = face->file;
+        tm.tmHeight = lf.lfHeight > 0 ? lf.lfHeight
+                                      : LONG(std::lround((file->winAscent + file->winDescent) * yScale));
+        tm.tmAscent = LONG(std::lround(file->winAscent * yScale));
+        tm.tmAveCharWidth = LONG(std::lround(file->avgCharWidth * xScale));
+    }
+    tm.tmDescent = tm.tmHeight - tm.tmAscent;
+    tm.tmInternalLeading = face ? std::max<LONG>(0, tm.tmHeight - LONG(std::lround(face->yPixels))) : 3;
+    if (face) {
+        const FONT_FILE* file = face->file;
+        int gap = file->lineGap - ((file->winAscent + file->winDescent) -
+                                   (file->hheaAscent - file->hheaDescent));
+        tm.tmExternalLeading = std::max<LONG>(0, LONG(std::lround(gap * yScale)));
+        tm.tmMaxCharWidth = LONG(std::lround(file->face->max_advance_width * xScale)) +
+                            (face->embolden ? 1 : 0);
+    } else {
+        tm.tmMaxCharWidth = 2 * FONT_SYSTEM_WIDTH;
+    }
+    tm.tmWeight = font->systemFont ? FW_BOLD : (lf.lfWeight > 0 ? lf.lfWeight : FW_NORMAL);
+    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
+    tm.tmFirstChar = 0x1E, tm.tmLastChar = 0xFF, tm.tmDefaultChar = 0x1F, tm.tmBreakChar = 0x20;
+    tm.tmItalic = !font->systemFont && lf.lfItalic ? 0xFF : 0;
+    tm.tmUnderlined = lf.lfUnderline ? 0xFF : 0;
+    tm.tmStruckOut = lf.lfStrikeOut ? 0xFF : 0;
+    // TMPF_FIXED_PITCH set means a variable pitch; TMPF_VECTOR | TMPF_TRUETYPE.
+    tm.tmPitchAndFamily = BYTE((face && face->file->monospace ? 0 : 0x01) | 0x02 | 0x04);
+    tm.tmCharSet = FONT_CharSet(font->systemFont ? DEFAULT_CHARSET : lf.lfCharSet);
+    if (face) FONT_Lines(face, metrics);
+    return true;
+}
+
+// GetTextMetricsA: the metrics of the DC's font (see FONT_PixelsPerEm for the sizes). FALSE for a
+// bad DC or a font for which no face can be loaded.
+BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics) {
+    DCOBJ* object = DC_FromHandle(dc);
+    FONT_METRICS result;
+    if (!object || !metrics || !FONT_GetMetrics(object->font, &result)) return FALSE;
+    *metrics = result.tm;
+    return TRUE;
+}
+
+// Renders one glyph of a face; false when the face cannot load it.
+static bool FONT_Render(FONT_FACE* face, FT_UInt index, FONT_GLYPH* glyph) {
+    FT_Face ft = face->file->face;
+    if (FT_Activate_Size(face->size) != 0 ||
+        FT_Load_Glyph(ft, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0)
+        return false;
+    if (face->oblique) FT_GlyphSlot_Oblique(ft->glyph);
+    if (face->embolden) FT_GlyphSlot_Embolden(ft->glyph);
+    if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bitmap = ft->glyph->bitmap;
+    glyph->width = int(bitmap.width);
+    glyph->rows = int(bitmap.rows);
+    glyph->left = ft->glyph->bitmap_left;
+    glyph->top = ft->glyph->bitmap_top;
+    glyph->advance = int((ft->glyph->advance.x + 32) >> 6);
+    glyph->coverage.resize(size_t(glyph->width) * glyph->rows);
+    for (int row = 0; row < glyph->rows; row++) {
+        const unsigned char* source = bitmap.buffer + (bitmap.pitch >= 0 ? row : row - glyph->rows + 1) * bitmap.pitch;
+        std::memcpy(glyph->coverage.data() + size_t(row) * glyph->width, source, glyph->width);
+    }
+    return true;
+}
+
+// The face that draws a character the font's own face lacks: a fallback already in use, else
+// fontconfig's best face for the same request that holds the character.
+static FONT_FACE* FONT_Fallback(FONT_FACE* face, char32_t character) {
+    auto found = face->fallbackFor.find(character);
+    if (found != face->fallbackFor.end()) return found->second;
+    FONT_FACE* chosen = nullptr;
+    for (FONT_FACE* other : face->fallbacks)
+        if (FT_Get_Char_Index(other->file->face, character)) {
+            chosen = other;
+            break;
+        }
+    if (!chosen) {
+        FONT_MATCH match = FONT_Query(face->family, face->weight, face->slant, character);
+        if (match.file && match.file != face->file && FT_Get_Char_Index(match.file->face, character)) {
+            chosen = FONT_FaceAt(match, face->xPixels, face->yPixels);
+            if (chosen) face->fallbacks.push_back(chosen);
+        }
+    }
+    face->fallbackFor[character] = chosen;
+    return chosen;
+}
+
+const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character) {
+    FONT_FACE* face = FONT_Resolve(font);
+    if (!face) return nullptr;
+    auto found = face->glyphs.find(character);
+    if (found != face->glyphs.end()) return &found->second;
+    FONT_GLYPH glyph;
+    FT_UInt index = FT_Get_Char_Index(face->file->face, character);
+    FONT_FACE* other = index || character < 0x20 ? nullptr : FONT_Fallback(face, character);
+    bool rendered = other ? FONT_Render(other, FT_Get_Char_Index(other->file->face, character), &glyph)
+                          : FONT_Render(face, index, &glyph);
+    if (!rendered) glyph = FONT_GLYPH();
+    return &(face->glyphs[character] = std::move(glyph));
+}

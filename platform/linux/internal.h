@@ -75,19 +75,20 @@ struct BITMAPOBJ {
     int height = 0;
     std::vector<uint32_t> pixels;  // width * height
     DCOBJ* selectedInto = nullptr;
+    int bitsPixel = 32;  // as GetObjectA reports it: 1 for the default bitmap of a memory DC
 };
 
 struct PALETTEOBJ {
     OBJHDR hdr;
     std::vector<PALETTEENTRY> entries;
-    int selectCount = 0;  // device contexts that hold it; deletion waits for none
-    bool deletePending = false;
+    int selectCount = 0;  // device contexts that hold it; DeleteObject refuses while any do
 };
 
 struct BRUSHOBJ {
     OBJHDR hdr;
     COLORREF colour = 0;
     bool hollow = false;
+    int selectCount = 0;
 };
 
 struct FONT_FACE;  // font.cpp: a FreeType face at a size, resolved on first use
@@ -98,7 +99,6 @@ struct FONTOBJ {
     bool systemFont = false;  // the default font of a device context (Windows' System font)
     FONT_FACE* face = nullptr;
     int selectCount = 0;
-    bool deletePending = false;
 };
 
 struct WND;
@@ -124,6 +124,27 @@ void DC_Touched(DCOBJ* dc, const RECT& rect);
 DCOBJ* DC_FromHandle(HDC dc);
 // Releases every DC that still belongs to a window being destroyed.
 void DC_WindowGone(WND* window);
+// The pixel a colour stands for in a device context: an RGB value, PALETTERGB, or PALETTEINDEX
+// through the DC's palette (black past its end).
+uint32_t DC_Pixel(DCOBJ* dc, COLORREF colour);
+
+// Text support of font.cpp for text.cpp. A font's face is matched and loaded on first use.
+struct FONT_GLYPH {
+    int width = 0, rows = 0;    // the coverage bitmap, 8 bits per pixel, rows top-down
+    int left = 0, top = 0;      // its offset from the pen position; top is above the baseline
+    int advance = 0;            // pixels to the next pen position
+    std::vector<uint8_t> coverage;
+};
+struct FONT_METRICS {
+    TEXTMETRICA tm;  // as GetTextMetricsA reports it
+    int underlineTop, underlineSize;  // the underline's rows, counted from the cell's top
+    int strikeTop, strikeSize;        // the strike-out line's rows
+};
+// The font's metrics; false when no face can be loaded for it.
+bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics);
+// The glyph of a character, from a fallback face when the font's own face lacks it (the face's
+// missing-glyph box when no face has it); null when no face can be loaded.
+const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character);
 
 // ---------------------------------------------------------------------------------------------
 // Windows (window.cpp, message.cpp)
@@ -256,6 +277,10 @@ std::string PATH_ToNative(const char* windowsPath);
 std::u32string CP_ToUnicode(const char* text, int length, UINT codePage);
 // The language code (Windows' three-letter form, such as "enu") from the POSIX locale.
 std::string LOCALE_LanguageCode(void);
+// The iconv name of a code page GetACP can give ("CP1252", "CP932", ...); null for any other.
+const char* LOCALE_IconvName(UINT codePage);
+// True when the byte starts a two-byte character in the code page (932, 936, 949, 950 only).
+bool LOCALE_IsLeadByte(UINT codePage, unsigned char byte);
 
 // ---------------------------------------------------------------------------------------------
 // Shell (shell.cpp): children are reaped without blocking from the message loop.
