@@ -1,1 +1,157 @@
+// Paths: Windows-style paths from menu files turned into native ones, the current directory, and
+// full path names.
 #include "linux/internal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef ERROR_INVALID_NAME
+#define ERROR_INVALID_NAME 123
+#endif
+
+// The native current directory; empty when it cannot be had (it was removed, say).
+static std::string PATH_CurrentDirectory(void) {
+    std::vector<char> buffer(256);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+static void PATH_Split(const std::string& path, std::vector<std::string>* parts) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) parts->push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+static std::string PATH_Join(const std::vector<std::string>& parts) {
+    if (parts.empty()) return "/";
+    std::string path;
+    for (const std::string& part : parts) path += "/" + part;
+    return path;
+}
+
+// Win32 drops the trailing dots and blanks of a name ("readme.txt. " is "readme.txt").
+static void PATH_StripTrailing(std::string* name) {
+    while (!name->empty() && (name->back() == '.' || name->back() == ' ')) name->pop_back();
+}
+
+static bool PATH_SameIgnoringCase(const char* a, const std::string& b) {
+    size_t i = 0;
+    for (; a[i] && i < b.size(); i++) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        if (x != y) return false;
+    }
+    return !a[i] && i == b.size();
+}
+
+// The entry of a folder whose name equals `name` without regard to ASCII case; when several do,
+// the smallest in byte order, so that the answer does not depend on the folder's order.
+static bool PATH_FindIgnoringCase(const std::string& folder, const std::string& name,
+                                  std::string* found) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    bool any = false;
+    while (dirent* entry = readdir(dir)) {
+        if (!PATH_SameIgnoringCase(entry->d_name, name)) continue;
+        if (!any || std::strcmp(entry->d_name, found->c_str()) < 0) *found = entry->d_name;
+        any = true;
+    }
+    closedir(dir);
+    return any;
+}
+
+static bool PATH_Exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// Appends one component to an absolute path held as parts. `existing` counts the leading parts
+// known to exist; below a part that does not exist nothing is looked up.
+static void PATH_Append(std::vector<std::string>* parts, size_t* existing, std::string name) {
+    if (name == ".") return;
+    if (name == "..") {
+        if (!parts->empty()) parts->pop_back();
+        if (*existing > parts->size()) *existing = parts->size();
+        return;
+    }
+    PATH_StripTrailing(&name);
+    if (name.empty()) return;
+    if (*existing == parts->size()) {
+        std::string folder = PATH_Join(*parts);
+        std::string match;
+        if (PATH_Exists(folder + (parts->empty() ? "" : "/") + name)) {
+            ++*existing;
+        } else if (PATH_FindIgnoringCase(folder, name, &match)) {
+            name = match;
+            ++*existing;
+        }
+    }
+    parts->push_back(name);
+}
+
+// Relative paths start at the current directory, which exists; "." and ".." are resolved by
+// name as Win32 resolves them, not through symbolic links. Returns "" for an empty path.
+std::string PATH_ToNative(const char* windowsPath) {
+    if (!windowsPath || !*windowsPath) return {};
+    std::string path = windowsPath;
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    std::vector<std::string> parts;
+    if (path[0] != '/') PATH_Split(PATH_CurrentDirectory(), &parts);
+    size_t existing = parts.size();
+    std::vector<std::string> names;
+    PATH_Split(path, &names);
+    for (std::string& name : names) PATH_Append(&parts, &existing, std::move(name));
+    std::string native = PATH_Join(parts);
+    if (path.back() == '/' && native != "/") native += '/';
+    return native;
+}
+
+// Win32: the length without the NUL when the path fits, else the size needed with the NUL and
+// the buffer untouched.
+static DWORD PATH_CopyOut(const std::string& path, DWORD size, LPSTR buffer) {
+    if (!buffer || size < path.size() + 1) return static_cast<DWORD>(path.size() + 1);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+}
+
+// GetCurrentDirectoryA: Win32's size rules; the path is the native one. Fails with 0 and
+// ERROR_FILE_NOT_FOUND when the current directory no longer exists.
+DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+    std::string path = PATH_CurrentDirectory();
+    if (path.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    return PATH_CopyOut(path, size, buffer);
+}
+
+// GetFullPathNameA: the absolute, normalised native path of a Windows-style name, with Win32's
+// size rules; filePart points at the last component, or is null when the name ends with a
+// separator. An empty name fails with ERROR_INVALID_NAME, as on Win32.
+DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* filePart) {
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    std::string path = PATH_ToNative(fileName);
+    DWORD result = PATH_CopyOut(path, size, buffer);
+    if (filePart && result == path.size()) {
+        size_t slash = path.rfind('/');
+        *filePart = slash + 1 < path.size() ? buffer + slash + 1 : nullptr;
+    }
+    return result;
+}

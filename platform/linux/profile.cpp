@@ -1,1 +1,442 @@
+// Profile strings: GetPrivateProfileStringA and GetProfileStringA over INI files parsed once and
+// kept while their size and modification time stay the same.
+//
+// The reader follows Win32's observable rules: any run of CR and LF ends a line; lines are trimmed
+// of 0x09-0x0D, 0x1A and blanks; "[name]" (the last ']' closes it) starts a section and lines before
+// the first one form the section ""; the first '=' splits name and value, a line without one is a
+// name without value; there are no comments; names compare ignoring ASCII case; the first section
+// and the first entry of a name win; a NUL byte cuts the name or value it stands in.
 #include "linux/internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iconv.h>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+struct PROFILE_ENTRY {
+    std::string name;
+    std::string value;
+    bool hasValue = false;  // the line had an '='
+};
+
+struct PROFILE_HASH {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+// Folded name -> index of the first section or entry of that name.
+using PROFILE_INDEX = std::unordered_map<std::string, size_t, PROFILE_HASH, std::equal_to<>>;
+
+struct PROFILE_SECTION {
+    std::string name;
+    std::vector<PROFILE_ENTRY> entries;  // in file order
+    PROFILE_INDEX index;
+};
+
+struct PROFILE_FILE {
+    std::string path;  // native, absolute
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    UINT codePage = 0;                      // ANSI code page the text was converted to and read in
+    std::vector<PROFILE_SECTION> sections;  // [0] is "", the lines before the first header
+    PROFILE_INDEX index;
+};
+
+constexpr size_t PROFILE_cacheSize = 8;
+static std::vector<std::unique_ptr<PROFILE_FILE>> PROFILE_cache;  // most recently used first
+static PROFILE_FILE PROFILE_winIni;  // Linux has no win.ini: the one value it answers
+static std::string PROFILE_winIniText;  // the text PROFILE_winIni was parsed from
+static std::string PROFILE_scratch;  // the folded name of the current lookup
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+static bool PROFILE_IsBlank(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
+
+static std::string_view PROFILE_Trim(std::string_view text) {
+    while (!text.empty() && PROFILE_IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && PROFILE_IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+static std::string_view PROFILE_CutAtNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+static bool PROFILE_IsLead(UINT codePage, unsigned char c) {
+    return c >= 0x81 && LOCALE_IsLeadByte(codePage, c);
+}
+
+// ASCII letters to lower case; the second byte of a double-byte character stays as it is.
+static const std::string& PROFILE_Fold(std::string_view name, UINT codePage, std::string* folded) {
+    folded->assign(name);
+    for (size_t i = 0; i < folded->size(); i++) {
+        unsigned char c = (*folded)[i];
+        if (PROFILE_IsLead(codePage, c)) i++;
+        else if (c >= 'A' && c <= 'Z') (*folded)[i] = static_cast<char>(c + ('a' - 'A'));
+    }
+    return *folded;
+}
+
+// The position of the last ']' after the opening '[', or npos.
+static size_t PROFILE_LastBracket(std::string_view line, UINT codePage) {
+    size_t last = std::string_view::npos;
+    for (size_t i = 1; i < line.size(); i++) {
+        unsigned char c = line[i];
+        if (PROFILE_IsLead(codePage, c)) i++;
+        else if (c == ']') last = i;
+    }
+    return last;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Byte-order marks: UTF-8 and UTF-16 files are converted to the ANSI code page before parsing.
+
+// Windows-1252's bytes 0x80-0x9F; the five it leaves undefined stand for the same code points.
+static const char16_t PROFILE_cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+// Win32's conversion to 1252 falls back to the base letter for the letters of Latin Extended-A,
+// U+0100 to U+017F ("?" where it has none; those 1252 holds are found above first).
+static const char PROFILE_cp1252Latin[] =
+    "AaAaAaCcCcCcCcDd" "\xD0" "dEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii??JjKk?LlLlLlL"
+    "lLlNnNnNn???OoOo" "Oo??RrRrRrSsSsSs" "??TtTtTtUuUuUuUu" "UuUuWwYy?ZzZz???";
+
+static char PROFILE_To1252(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    for (int i = 0; i < 32; i++) {
+        if (PROFILE_cp1252High[i] == c) return static_cast<char>(0x80 + i);
+    }
+    if (c >= 0x100 && c <= 0x17F) return PROFILE_cp1252Latin[c - 0x100];
+    return '?';
+}
+
+static iconv_t PROFILE_iconv = reinterpret_cast<iconv_t>(-1);
+static UINT PROFILE_iconvPage;
+
+// One character in a code page other than 1252, through iconv; '?' when it has none.
+static void PROFILE_AppendConverted(char32_t c, UINT codePage, std::string* out) {
+    if (PROFILE_iconvPage != codePage) {
+        if (PROFILE_iconv != reinterpret_cast<iconv_t>(-1)) iconv_close(PROFILE_iconv);
+        const char* name = LOCALE_IconvName(codePage);
+        PROFILE_iconv = iconv_open(name ? name : "CP1252", "UTF-32LE");
+        PROFILE_iconvPage = codePage;
+    }
+    unsigned char in[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+                           static_cast<unsigned char>(c >> 16), 0};
+    char converted[8];
+    char* inPointer = reinterpret_cast<char*>(in);
+    char* outPointer = converted;
+    size_t inLeft = sizeof in, outLeft = sizeof converted;
+    if (PROFILE_iconv == reinterpret_cast<iconv_t>(-1) ||
+        iconv(PROFILE_iconv, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1)) {
+        if (PROFILE_iconv != reinterpret_cast<iconv_t>(-1)) iconv(PROFILE_iconv, nullptr, nullptr, nullptr, nullptr);
+        out->push_back('?');
+        return;
+    }
+    out->append(converted, outPointer - converted);
+}
+
+// A character beyond U+FFFF is two UTF-16 units to Win32, and each becomes the default character.
+static void PROFILE_AppendAnsi(char32_t c, UINT codePage, std::string* out) {
+    if (c < 0x80) out->push_back(static_cast<char>(c));
+    else if (c > 0xFFFF) out->append("??");
+    else if (codePage == 1252) out->push_back(PROFILE_To1252(c));
+    else PROFILE_AppendConverted(c, codePage, out);
+}
+
+// The next character of UTF-8 text; U+FFFD for an ill-formed sequence, which takes the longest
+// prefix of a well-formed one (at least one byte), as Unicode recommends.
+static char32_t PROFILE_NextUtf8(std::string_view text, size_t* pos) {
+    unsigned char c = text[(*pos)++];
+    if (c < 0x80) return c;
+    int extra;
+    char32_t cp;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) extra = 1, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) extra = 2, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) extra = 3, cp = c & 0x07;
+    else return 0xFFFD;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;  // no surrogates
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    for (int i = 0; i < extra; i++, low = 0x80, high = 0xBF) {
+        if (*pos >= text.size()) return 0xFFFD;
+        unsigned char t = text[*pos];
+        if (t < low || t > high) return 0xFFFD;
+        cp = (cp << 6) | (t & 0x3F);
+        ++*pos;
+    }
+    return cp;
+}
+
+// A file's text in the ANSI code page: UTF-8 after EF BB BF, UTF-16 after FF FE (little-endian)
+// or FE FF (big-endian); every other file's bytes pass through.
+static std::string PROFILE_Decode(std::string bytes, UINT codePage) {
+    std::string_view text = bytes;
+    std::string out;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        for (size_t pos = 3; pos < text.size();) PROFILE_AppendAnsi(PROFILE_NextUtf8(text, &pos), codePage, &out);
+        return out;
+    }
+    bool little = text.substr(0, 2) == "\xFF\xFE", big = text.substr(0, 2) == "\xFE\xFF";
+    if (!little && !big) return bytes;
+    for (size_t pos = 2; pos + 1 < text.size(); pos += 2) {
+        unsigned char first = text[pos], second = text[pos + 1];
+        PROFILE_AppendAnsi(little ? first | second << 8 : first << 8 | second, codePage, &out);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parsing
+
+static void PROFILE_AddSection(PROFILE_FILE* file, std::string_view name) {
+    std::string folded;
+    file->index.emplace(PROFILE_Fold(name, file->codePage, &folded), file->sections.size());
+    file->sections.emplace_back();
+    file->sections.back().name = name;
+}
+
+static void PROFILE_AddEntry(PROFILE_FILE* file, std::string_view line) {
+    PROFILE_SECTION& section = file->sections.back();
+    PROFILE_ENTRY entry;
+    size_t equals = line.find('=');  // '=' is never the second byte of a double-byte character
+    if (equals == std::string_view::npos) {
+        entry.name = PROFILE_CutAtNul(line);
+    } else {
+        entry.name = PROFILE_CutAtNul(PROFILE_Trim(line.substr(0, equals)));
+        entry.value = PROFILE_CutAtNul(PROFILE_Trim(line.substr(equals + 1)));
+        entry.hasValue = true;
+    }
+    std::string folded;
+    section.index.emplace(PROFILE_Fold(entry.name, file->codePage, &folded), section.entries.size());
+    section.entries.push_back(std::move(entry));
+}
+
+static void PROFILE_ParseLine(PROFILE_FILE* file, std::string_view line) {
+    if (line.empty()) return;
+    if (line[0] == '[') {
+        size_t close = PROFILE_LastBracket(line, file->codePage);
+        if (close != std::string_view::npos) {
+            PROFILE_AddSection(file, PROFILE_CutAtNul(PROFILE_Trim(line.substr(1, close - 1))));
+            return;
+        }
+    }
+    PROFILE_AddEntry(file, line);
+}
+
+static void PROFILE_Parse(PROFILE_FILE* file, std::string_view text) {
+    file->sections.clear();
+    file->index.clear();
+    PROFILE_AddSection(file, "");
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t start = pos;
+        while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') pos++;
+        std::string_view line = text.substr(start, pos - start);
+        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) pos++;
+        PROFILE_ParseLine(file, PROFILE_Trim(line));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cache
+
+static bool PROFILE_SameFile(const PROFILE_FILE& file, const struct stat& info, UINT codePage) {
+    return file.device == info.st_dev && file.inode == info.st_ino && file.size == info.st_size &&
+           file.modified.tv_sec == info.st_mtim.tv_sec &&
+           file.modified.tv_nsec == info.st_mtim.tv_nsec && file.codePage == codePage;
+}
+
+static bool PROFILE_ReadAll(int fd, std::string* bytes) {
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got == 0) return true;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        bytes->append(chunk, static_cast<size_t>(got));
+    }
+}
+
+// Reads and parses a regular file; null when it cannot be read. The identity recorded is the
+// one from before reading, so a change while reading shows at the next call.
+static std::unique_ptr<PROFILE_FILE> PROFILE_Load(const std::string& path, UINT codePage) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    std::string bytes;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && PROFILE_ReadAll(fd, &bytes);
+    close(fd);
+    if (!ok) return nullptr;
+    auto file = std::make_unique<PROFILE_FILE>();
+    file->path = path;
+    file->device = info.st_dev;
+    file->inode = info.st_ino;
+    file->size = info.st_size;
+    file->modified = info.st_mtim;
+    file->codePage = codePage;
+    PROFILE_Parse(file.get(), PROFILE_Decode(std::move(bytes), codePage));
+    return file;
+}
+
+// The parsed file for a Windows-style name, from the cache while the file's identity, size and
+// modification time are those it was read with; null when there is no readable file.
+static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
+    std::string path = PATH_ToNative(fileName);
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    UINT codePage = GetACP();
+    auto cached = std::find_if(PROFILE_cache.begin(), PROFILE_cache.end(),
+                               [&](const auto& file) { return file->path == path; });
+    if (cached != PROFILE_cache.end()) {
+        if (PROFILE_SameFile(**cached, info, codePage)) {
+            std::rotate(PROFILE_cache.begin(), cached, cached + 1);
+            return PROFILE_cache.front().get();
+        }
+        PROFILE_cache.erase(cached);
+    }
+    std::unique_ptr<PROFILE_FILE> file;
+    try {
+        file = PROFILE_Load(path, codePage);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!file) return nullptr;
+    if (PROFILE_cache.size() == PROFILE_cacheSize) PROFILE_cache.pop_back();
+    PROFILE_cache.insert(PROFILE_cache.begin(), std::move(file));
+    return PROFILE_cache.front().get();
+}
+
+// Linux has no win.ini. The one value the program reads from it, [intl] sLanguage, comes from the
+// POSIX locale; everything else is absent.
+static const PROFILE_FILE* PROFILE_WinIni(void) {
+    std::string text = "[intl]\r\nsLanguage=" + LOCALE_LanguageCode() + "\r\n";
+    UINT codePage = GetACP();
+    if (PROFILE_winIniText != text || PROFILE_winIni.codePage != codePage) {
+        PROFILE_winIniText = text;
+        PROFILE_winIni.codePage = codePage;
+        PROFILE_Parse(&PROFILE_winIni, text);
+    }
+    return &PROFILE_winIni;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Answers
+
+static const PROFILE_SECTION* PROFILE_FindSection(const PROFILE_FILE* file, LPCSTR name) {
+    if (!file) return nullptr;
+    auto found = file->index.find(PROFILE_Fold(PROFILE_Trim(name), file->codePage, &PROFILE_scratch));
+    return found == file->index.end() ? nullptr : &file->sections[found->second];
+}
+
+static const PROFILE_ENTRY* PROFILE_FindEntry(const PROFILE_FILE* file,
+                                              const PROFILE_SECTION* section, LPCSTR key) {
+    if (!section) return nullptr;
+    auto found = section->index.find(PROFILE_Fold(PROFILE_Trim(key), file->codePage, &PROFILE_scratch));
+    return found == section->index.end() ? nullptr : &section->entries[found->second];
+}
+
+// A value (or default) of two or more characters quoted with the same character at both ends
+// loses the pair. The copy is cut to size - 1 characters, except that Win32 gives n - 1 characters
+// of a quoted value of inner length n read into a buffer of n + 1.
+static DWORD PROFILE_CopyValue(std::string_view value, LPSTR buffer, DWORD size) {
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) {
+        value = value.substr(1, value.size() - 2);
+        if (!value.empty() && size == value.size() + 1) value.remove_suffix(1);
+    }
+    size_t count = std::min<size_t>(value.size(), size - 1);
+    std::memcpy(buffer, value.data(), count);
+    buffer[count] = '\0';
+    return static_cast<DWORD>(count);
+}
+
+// The default loses its trailing blanks (never its first character); null stands for "".
+static DWORD PROFILE_CopyDefault(LPCSTR defaultValue, LPSTR buffer, DWORD size) {
+    std::string_view value = defaultValue ? defaultValue : "";
+    while (value.size() > 1 && value.back() == ' ') value.remove_suffix(1);
+    return PROFILE_CopyValue(value, buffer, size);
+}
+
+// A list of names, each NUL-terminated, ended by a second NUL. When it does not fit, Win32 cuts
+// it to size - 2 characters, ends it with two NULs and returns size - 2.
+static DWORD PROFILE_CopyList(const std::vector<std::string_view>& names, LPSTR buffer, DWORD size) {
+    if (size == 1) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::string list;
+    for (std::string_view name : names) list.append(name).push_back('\0');
+    if (list.size() <= size - 2) {
+        std::memcpy(buffer, list.data(), list.size());
+        buffer[list.size()] = '\0';
+        if (list.empty()) buffer[1] = '\0';
+        return static_cast<DWORD>(list.size());
+    }
+    std::memcpy(buffer, list.data(), size - 2);
+    buffer[size - 2] = buffer[size - 1] = '\0';
+    return size - 2;
+}
+
+// Names of the sections; "" (the lines before the first header, or "[]") is not listed.
+static std::vector<std::string_view> PROFILE_SectionNames(const PROFILE_FILE* file) {
+    std::vector<std::string_view> names;
+    if (!file) return names;
+    for (const PROFILE_SECTION& section : file->sections) {
+        if (!section.name.empty()) names.push_back(section.name);
+    }
+    return names;
+}
+
+// Names of a section's entries that have a value, as Win32 lists them: not those without '=',
+// not those starting with ';', and not the empty name, which would end the list.
+static std::vector<std::string_view> PROFILE_KeyNames(const PROFILE_SECTION* section) {
+    std::vector<std::string_view> names;
+    if (!section) return names;
+    for (const PROFILE_ENTRY& entry : section->entries) {
+        if (entry.hasValue && !entry.name.empty() && entry.name[0] != ';') names.push_back(entry.name);
+    }
+    return names;
+}
+
+static DWORD PROFILE_Answer(const PROFILE_FILE* file, LPCSTR section, LPCSTR key,
+                            LPCSTR defaultValue, LPSTR buffer, DWORD size) {
+    if (!section) return PROFILE_CopyList(PROFILE_SectionNames(file), buffer, size);
+    const PROFILE_SECTION* found = PROFILE_FindSection(file, section);
+    if (!key) return PROFILE_CopyList(PROFILE_KeyNames(found), buffer, size);
+    const PROFILE_ENTRY* entry = PROFILE_FindEntry(file, found, key);
+    if (entry && entry->hasValue) return PROFILE_CopyValue(entry->value, buffer, size);
+    return PROFILE_CopyDefault(defaultValue, buffer, size);
+}
+
+// GetPrivateProfileStringA: Win32's answers for values, defaults, size 0, and the lists for a null
+// section (section names) or a null key (the section's keys). A null file reads win.ini as on
+// Win32 (see GetProfileStringA). Differs: a bare file name is looked for in the current directory,
+// not in the Windows directory; a missing file sets ERROR_FILE_NOT_FOUND and answers as empty.
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                                      DWORD size, LPCSTR fileName) {
+    if (!buffer || size == 0) return 0;
+    const PROFILE_FILE* file = fileName ? PROFILE_Open(fileName) : PROFILE_WinIni();
+    if (!file) SetLastError(ERROR_FILE_NOT_FOUND);
+    return PROFILE_Answer(file, section, key, defaultValue, buffer, size);
+}
+
+// GetProfileStringA: Win32 reads the user's win.ini. Linux has none: [intl] sLanguage answers the
+// language of the POSIX locale (LOCALE_LanguageCode) and every other value is absent, with the same
+// copying, cutting and return rules as GetPrivateProfileStringA.
+DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                               DWORD size) {
+    return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, nullptr);
+}
