@@ -1,0 +1,99 @@
+// Whole-file checks that are clearer generated than as fixtures: load outcomes, and the Items
+// cross-reference over many and repeated headers.
+#include "app/state.h"
+#include "support/temp_dir.h"
+#include "validate/check.h"
+#include "validate/error_log.h"
+
+#include "linux/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kMainKeys[] =
+    "ProductName=1,1,P,A,0,0,0,0\r\nExit=1,1,E,A,0,0,0,0\r\nExitExp=1,1,X,A,0,0,0,0\r\n"
+    "ExplainRect=1,2,3,4\r\nBackground=m.bmp\r\n";
+
+std::string Section(const std::string& name) {
+    return "[" + name + "]\r\nItemName=1,1," + name + ",A,0,0,0,0\r\nExecFile32=x.exe\r\n";
+}
+
+class CheckTest : public ::testing::Test {
+protected:
+    ValidationOutcome Check(const std::string& text) {
+        std::string path = dir_.write("enu.ini", text);
+        ResetScreenState();
+        std::strcpy(screenState.definitionPath, path.c_str());
+        ValidationOutcome outcome = CheckDefinition(path.c_str());
+        log_ = ErrorLogText();
+        ReleaseErrorLog();
+        return outcome;
+    }
+    void TearDown() override { EXPECT_EQ(TEST_Counts().memoryBlocks, 0); }
+    TempDir dir_;
+    std::string log_;
+};
+
+TEST_F(CheckTest, UnreadableFiles) {
+    EXPECT_EQ(CheckDefinition(""), ValidationNoPath);
+    EXPECT_EQ(CheckDefinition(dir_.file("missing.ini").c_str()), ValidationOpenFailed);
+    EXPECT_STREQ(ErrorLogText(), "");
+}
+
+// Each header takes one reference; a header text is taken in line order; references beyond the
+// headers of a text give 110 and headers beyond its references give 111.
+TEST_F(CheckTest, RepeatedHeadersAndReferences) {
+    struct Case {
+        int headers;
+        int references;
+        const char* log;
+    };
+    const Case cases[] = {
+        {1, 1, ""},
+        {3, 3, ""},
+        {1, 2, "ERROR: line 7 Unused item: [X]"},
+        {2, 1, "ERROR: line 12 Undefined item: [X]"},
+        {3, 1, "ERROR: line 12 Undefined item: [X]\r\nERROR: line 15 Undefined item: [X]"},
+        {0, 2, "ERROR: line 7 Unused item: [X]\r\nERROR: line 7 Unused item: [X]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.headers) + " headers, " + std::to_string(c.references) +
+                     " references");
+        std::string items = "Items=X";
+        for (int i = 1; i < c.references; i++) items += ",X";
+        std::string text = "[Main]\r\n" + std::string(kMainKeys) + items + "\r\n[ERROR]\r\n";
+        for (int i = 0; i < c.headers; i++) text += Section("X");
+        Check(text);
+        EXPECT_EQ(log_, c.log);
+    }
+}
+
+// Thousands of sections, each named once from Items lines spread over the file: every header is
+// found through the index, and one name too many is reported on its own line.
+TEST_F(CheckTest, ManySectionsCrossReferenced) {
+    const int sections = 4000;
+    std::string text = "[Main]\r\n" + std::string(kMainKeys) + "Items=S0\r\n[ERROR]\r\n";
+    for (int i = 0; i < sections; i++) {
+        std::string name = "S" + std::to_string(i);
+        text += "[" + name + "]\r\nItemName=1,1," + name + ",A,0,0,0,0\r\n";
+        text += i + 1 < sections ? "Items=S" + std::to_string(i + 1) + "\r\n" : "Items=S1\r\n";
+    }
+    EXPECT_EQ(Check(text), ValidationFailed);
+    int lastItemsLine = 11 + 3 * (sections - 1);
+    EXPECT_EQ(log_, "ERROR: line " + std::to_string(lastItemsLine) + " Unused item: [S1]");
+}
+
+// Section names compare byte for byte after upper-casing: blanks and high bytes are significant.
+TEST_F(CheckTest, ReferencesMatchExactText) {
+    std::string text = "[Main]\r\n" + std::string(kMainKeys) +
+                       "Items=caf\xe9,Caf\xc9,ab c\r\n[ERROR]\r\n" + Section("CAF\xe9") +
+                       Section("caf\xc9") + Section("AB C");
+    EXPECT_EQ(Check(text), ValidationPassed);
+    EXPECT_EQ(log_, "");
+}
+
+}  // namespace
