@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Makes and removes the private Wine prefix that one ctest run of the Windows build uses.
+
+    wineprefix.py setup DIR     a fresh prefix in DIR, its wineserver and its screen running
+    wineprefix.py cleanup DIR   stops that wineserver and that screen and removes DIR
+
+Wine's desktop process lives as long as the wineserver and binds every program of the prefix to
+the display it was started on, so the prefix gets one Xvfb screen of its own (1024x768x24, started
+by the harness's start_xvfb) that every Wine test of the run shares. Its display is written to
+DIR/inimenu-display, the Xvfb process id to DIR/inimenu-xvfb.pid.
+
+The wineserver is started first and on its own, with every standard stream on /dev/null: a
+wineserver (or a Wine service) started from inside a test would inherit ctest's output pipe and
+keep ctest waiting after the last test. The X11 driver is told not to hand windows to a window
+manager ("Managed"="N"), which makes closing a window immediate, the crash dialog is turned off,
+and Wine's own fonts are copied into the prefix so that captions and their buttons show glyphs.
+"""
+
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+REGISTRY = [
+    (r"HKCU\Software\Wine\X11 Driver", "Managed", "N"),
+    (r"HKCU\Software\Wine\WineDbg", "ShowCrashDialog", "0"),
+]
+
+FONT_FOLDERS = ["/usr/share/wine/fonts", "/usr/lib/wine/fonts", "/usr/lib/i386-linux-gnu/wine/fonts"]
+
+
+def environment(prefix, display=None):
+    env = dict(os.environ)
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
+def run(command, env, timeout=120):
+    result = subprocess.run(command, env=env, timeout=timeout, **QUIET)
+    if result.returncode != 0:
+        raise SystemExit("wineprefix: %s failed with status %d" % (" ".join(command), result.returncode))
+
+
+def setup(prefix):
+    cleanup(prefix)
+    os.makedirs(prefix)
+    xvfb, display = harness.start_xvfb(detach=True)
+    with open(os.path.join(prefix, "inimenu-xvfb.pid"), "w") as f:
+        f.write(str(xvfb.pid))
+    with open(os.path.join(prefix, "inimenu-display"), "w") as f:
+        f.write(display)
+    env = environment(prefix, display)
+    run(["wineserver", "-p"], env)
+    run(["wine", "cmd", "/c", "exit"], env)  # creates the prefix (wineboot)
+    for key, name, value in REGISTRY:
+        run(["wine", "reg", "add", key, "/v", name, "/d", value, "/f"], env)
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for folder in FONT_FOLDERS:
+        for font in glob.glob(os.path.join(folder, "*.tt[fc]")):
+            shutil.copy(font, fonts)
+    run(["wineboot", "-u"], env)  # let the copied fonts and settings take effect
+    print("wine prefix ready:", prefix, "on display", display)
+
+
+def cleanup(prefix):
+    if not os.path.isdir(prefix):
+        return
+    subprocess.run(["wineserver", "-k"], env=environment(prefix), timeout=60, **QUIET)
+    subprocess.run(["wineserver", "-w"], env=environment(prefix), timeout=60, **QUIET)
+    try:
+        with open(os.path.join(prefix, "inimenu-xvfb.pid")) as f:
+            os.kill(int(f.read()), signal.SIGTERM)
+    except (OSError, ValueError):
+        pass  # no screen, or it has gone already
+    shutil.rmtree(prefix, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("setup", "cleanup"):
+        print(__doc__.strip().splitlines()[2:4])
+        return 2
+    prefix = os.path.abspath(sys.argv[2])
+    setup(prefix) if sys.argv[1] == "setup" else cleanup(prefix)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
