@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
         if (problems.empty()) passed++;
         else failures.push_back(query.id + ":" + problems);
     }
-    std::printf("%d passed, %zu failed\n", passed, failures.size());
+    std::printf("%d passed, %lu failed\n", passed, static_cast<unsigned long>(failures.size()));
     for (const std::string& failure : failures) std::printf("%s\n", failure.c_str());
     return failures.empty() && passed > 0 ? 0 : 1;
 }
