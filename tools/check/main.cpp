@@ -89,11 +89,18 @@ static bool HasDirectoryPart(const char* path) {
     return std::strchr(path, '\\') || std::strchr(path, '/') || std::strchr(path, ':');
 }
 
+// Adds a warning unless the same one is there already (a section named by several items).
+static void AddWarning(FileReport* report, int line, const std::string& text) {
+    for (const Warning& w : report->warnings) {
+        if (w.line == line && w.text == text) return;
+    }
+    report->warnings.push_back({line, text});
+}
+
 static void AddPathWarning(FileReport* report, const char* what, const char* path) {
-    report->warnings.push_back(
-        {0, std::string(what) + " \"" + path +
+    AddWarning(report, 0, std::string(what) + " \"" + path +
                 "\" has no directory part: Windows reads such a file from the Windows directory, "
-                "not the current one (write .\\" + path + ")"});
+                "not the current one (write .\\" + path + ")");
 }
 
 // Warnings from the tree: Items values of more than 20 names, language items whose definition
@@ -101,9 +108,9 @@ static void AddPathWarning(FileReport* report, const char* what, const char* pat
 static void AddTreeWarnings(FileReport* report, const MenuNode* node) {
     int names = CountItemsNames(node->items);
     if (names > kMaxChildren) {
-        report->warnings.push_back({0, "[" + std::string(node->section) + "] Items names " +
-                                           std::to_string(names) + " sections; only the first " +
-                                           std::to_string(kMaxChildren) + " are used"});
+        AddWarning(report, 0,
+                   "[" + std::string(node->section) + "] Items names " + std::to_string(names) +
+                       " sections; only the first " + std::to_string(kMaxChildren) + " are used");
     }
     bool language = node->parent && std::strlen(node->execFile32) == 8 &&
                     lstrcmpiA(node->execFile32, "language") == 0;
@@ -122,9 +129,9 @@ static void CollectWarnings(FileReport* report) {
         size_t start;
         int line = EntryLine(entry, &start);
         if (IsOutsideEntry(entry)) {
-            report->warnings.push_back(
-                {line, "key line before the first section header (\"Missing section define\", not "
-                       "counted)"});
+            AddWarning(report, line,
+                       "key line before the first section header (\"Missing section define\", "
+                       "not counted)");
         }
     }
 }
@@ -155,6 +162,7 @@ static FileReport CheckFile(const char* path) {
     FormatLoadFailure(report.outcome, path, text, sizeof text);
     report.failure = text;
     if (report.outcome == ValidationNoMemory) report.failure = "out of memory";
+    if (report.outcome <= ValidationFatal) CollectWarnings(&report);
     if (report.outcome == ValidationPassed) {
         if (!LoadMenuTree()) {
             report.treeFailed = true;
@@ -163,7 +171,6 @@ static FileReport CheckFile(const char* path) {
             AddTreeWarnings(&report, screenState.root);
         }
     }
-    if (report.outcome <= ValidationFatal) CollectWarnings(&report);
     return report;
 }
 
