@@ -54,6 +54,27 @@ TEST(ResourceTable, AboutBoxIsTheTemplateOfTheScript) {
     EXPECT_GT(std::strlen(dialog->items[2].text), 0u);
 }
 
+// A static text wraps at its control's right edge, and a line pushed below the 8 units of the
+// control is cut off: each notice line must fit its width in the System font, where a dialog unit
+// is a quarter of the average character width.
+TEST(ResourceTable, AboutBoxTextsFitTheirControlsInTheSystemFont) {
+    const RES_DIALOG* dialog = RES_FindDialog("AboutBox");
+    ASSERT_NE(dialog, nullptr);
+    HDC dc = GetDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    TEXTMETRICA metrics;
+    ASSERT_TRUE(GetTextMetricsA(dc, &metrics));
+    for (int i = 0; i < dialog->itemCount; i++) {
+        const RES_DIALOGITEM& item = dialog->items[i];
+        SCOPED_TRACE(item.text);
+        SIZE extent;
+        ASSERT_TRUE(GetTextExtentPoint32A(dc, item.text, int(std::strlen(item.text)), &extent));
+        EXPECT_LE(extent.cx, item.cx * metrics.tmAveCharWidth / 4);
+        EXPECT_GT(extent.cx, 0);
+    }
+    ReleaseDC(nullptr, dc);
+}
+
 TEST(ResourceTable, NamesMatchWithoutRegardToCaseAndNumbersByValue) {
     struct Case {
         const char* type;
