@@ -109,8 +109,8 @@ static const char16_t PROFILE_cp1252High[32] = {
 // Win32's conversion to 1252 falls back to the base letter for the letters of Latin Extended-A,
 // U+0100 to U+017F ("?" where it has none; those 1252 holds are found above first).
 static const char PROFILE_cp1252Latin[] =
-    "AaAaAaCcCcCcCcDd" "\xD0" "dEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii??JjKk?LlLlLlL"
-    "lLlNnNnNn???OoOo" "Oo??RrRrRrSsSsSs" "??TtTtTtUuUuUuUu" "UuUuWwYy?ZzZz???";
+    "AaAaAaCcCcCcCcDd" "\xD0" "dEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii??JjKk?LlLlLl?"
+    "?LlNnNnNn???OoOo" "Oo??RrRrRrSsSsSs" "??TtTtTtUuUuUuUu" "UuUuWwYy?ZzZz???";
 
 static char PROFILE_To1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
@@ -336,9 +336,11 @@ static const PROFILE_FILE* PROFILE_WinIni(void) {
 // ---------------------------------------------------------------------------------------------
 // Answers
 
-static const PROFILE_SECTION* PROFILE_FindSection(const PROFILE_FILE* file, LPCSTR name) {
+// The query's name is trimmed first, except when Win32 lists a section's keys (a null key).
+static const PROFILE_SECTION* PROFILE_FindSection(const PROFILE_FILE* file, LPCSTR name, bool trim) {
     if (!file) return nullptr;
-    auto found = file->index.find(PROFILE_Fold(PROFILE_Trim(name), file->codePage, &PROFILE_scratch));
+    std::string_view wanted = trim ? PROFILE_Trim(name) : std::string_view(name);
+    auto found = file->index.find(PROFILE_Fold(wanted, file->codePage, &PROFILE_scratch));
     return found == file->index.end() ? nullptr : &file->sections[found->second];
 }
 
@@ -414,15 +416,20 @@ static std::vector<std::string_view> PROFILE_KeyNames(const PROFILE_SECTION* sec
 static DWORD PROFILE_Answer(const PROFILE_FILE* file, LPCSTR section, LPCSTR key,
                             LPCSTR defaultValue, LPSTR buffer, DWORD size) {
     if (!section) return PROFILE_CopyList(PROFILE_SectionNames(file), buffer, size);
-    const PROFILE_SECTION* found = PROFILE_FindSection(file, section);
-    if (!key) return PROFILE_CopyList(PROFILE_KeyNames(found), buffer, size);
-    const PROFILE_ENTRY* entry = PROFILE_FindEntry(file, found, key);
+    const PROFILE_SECTION* found = PROFILE_FindSection(file, section, key != nullptr);
+    if (!key) {
+        std::vector<std::string_view> names = PROFILE_KeyNames(found);
+        if (!names.empty() && size > 2) return PROFILE_CopyList(names, buffer, size);
+    }
+    const PROFILE_ENTRY* entry = key ? PROFILE_FindEntry(file, found, key) : nullptr;
     if (entry && entry->hasValue) return PROFILE_CopyValue(entry->value, buffer, size);
     return PROFILE_CopyDefault(defaultValue, buffer, size);
 }
 
 // GetPrivateProfileStringA: Win32's answers for values, defaults, size 0, and the lists for a null
-// section (section names) or a null key (the section's keys). A null file reads win.ini as on
+// section (section names) or a null key (the section's keys; the default when it has none or the
+// buffer holds no name, size 2). Differs: an entry with an empty name is left out of the key list,
+// where Win32 puts an empty string that ends the list early. A null file reads win.ini as on
 // Win32 (see GetProfileStringA). Differs: a bare file name is looked for in the current directory,
 // not in the Windows directory; a missing file sets ERROR_FILE_NOT_FOUND and answers as empty.
 DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
