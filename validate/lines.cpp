@@ -4,6 +4,7 @@
 #include "validate/error_log.h"
 #include "validate/schema.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -37,23 +38,32 @@ static void* AllocateLocked(SIZE_T bytes, HGLOBAL* block) {
     return memory;
 }
 
-static int CountLineFeeds(const char* text, DWORD size) {
-    long long count = 0;
-    const char* p = text;
-    const char* end = text + size;
-    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
-        count++;
-        p++;
+// Counts the LF bytes and upper-cases the letters a to z in one pass; bytes of 0x80 and above
+// stay as they are. Eight bytes at a time: this pass touches every byte of the file.
+static int CountAndUpperCase(char* text, DWORD size) {
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, high = 0x8080808080808080ull;
+    const uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0Aull;
+    unsigned long long count = 0;
+    DWORD i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, text + i, 8);
+        uint64_t t = x ^ lineFeeds;  // zero bytes where x holds an LF
+        uint64_t zero = ~(((t & low7) + low7) | t | low7);
+        count += ((zero >> 7) * 0x0101010101010101ull) >> 56;  // one per marked byte
+        uint64_t heptets = x & low7;
+        uint64_t atLeastA = heptets + 0x1F1F1F1F1F1F1F1Full;  // high bit: heptet >= 'a'
+        uint64_t aboveZ = heptets + 0x0505050505050505ull;    // high bit: heptet > 'z'
+        uint64_t lower = atLeastA & ~aboveZ & ~x & high;
+        x ^= lower >> 2;  // clears bit 5 of each lower-case letter
+        std::memcpy(text + i, &x, 8);
     }
-    return count >= 0x7FFFFFF0 ? -1 : static_cast<int>(count);
-}
-
-// Only the letters a to z change; bytes of 0x80 and above stay as they are.
-static void UpperCase(char* text, DWORD size) {
-    for (DWORD i = 0; i < size; i++) {
-        char c = text[i];
+    for (; i < size; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        count += c == '\n';
         if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
     }
+    return count >= 0x7FFFFFF0u ? -1 : static_cast<int>(count);
 }
 
 // Trims the blanks of the slot text[start, start + length), ends it with a NUL and records it.
@@ -109,7 +119,7 @@ static void SplitSlots(DefinitionLines* d) {
 // Fills the tables of definitionLines from its text block.
 static LoadResult PrepareSlots(void) {
     DefinitionLines* d = &definitionLines;
-    int feeds = CountLineFeeds(d->text, d->size);
+    int feeds = CountAndUpperCase(d->text, d->size);
     if (feeds < 0) return LoadNoMemory;
     d->lineCount = feeds + 1;
     SIZE_T count = static_cast<SIZE_T>(d->lineCount);
@@ -118,7 +128,6 @@ static LoadResult PrepareSlots(void) {
     if (!d->lines) return LoadNoMemory;
     d->kinds = static_cast<LineKind*>(AllocateLocked(count * sizeof(LineKind), &d->kindsBlock));
     if (!d->kinds) return LoadNoMemory;
-    UpperCase(d->text, d->size);
     SplitSlots(d);
     return LoadOk;
 }

@@ -56,6 +56,10 @@ static int CompareEntryKey(const char* entry, const char* key, int keyLength) {
 const char* FindSchemaEntry(const KeySchema* schema, const char* key, int keyLength) {
     for (int i = 0; i < schema->count; i++) {
         const char* entry = schema->entries[i];
+        if (keyLength > 0 && entry[0] != key[0]) {  // the common case, decided by the first byte
+            if (static_cast<unsigned char>(entry[0]) > static_cast<unsigned char>(key[0])) break;
+            continue;
+        }
         int order = CompareEntryKey(entry, key, keyLength);
         if (order == 0) return std::strchr(entry, '=') + 1;
         if (order > 0) break;  // the entries are in ascending order
@@ -68,49 +72,64 @@ static bool IsHexDigit(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// CheckField on a field of fieldLength bytes and a token of tokenLength bytes.
-static int CheckFieldSpan(const char* field, int fieldLength, const char* token, int tokenLength) {
-    if (fieldLength == 0 || tokenLength == 0) return 0;
-    long limit = 0;
-    for (int i = 1; i < tokenLength && IsDigit(token[i]); i++) limit = limit * 10 + (token[i] - '0');
-    bool (*allowed)(char) = nullptr;
-    int code = 0;
-    switch (token[0]) {
-        case 'V': allowed = IsDigit; code = kErrorBadNumber; break;
-        case 'S': code = kErrorTextTooLong; break;
-        case 'H': allowed = IsHexDigit; code = kErrorBadHex; break;
+// A parsed type token: its letter and its maximum length.
+struct FieldType {
+    char letter;
+    long limit;
+};
+
+static FieldType ParseToken(const char* token, int tokenLength) {
+    FieldType type{tokenLength > 0 ? token[0] : '\0', 0};
+    for (int i = 1; i < tokenLength && IsDigit(token[i]); i++) type.limit = type.limit * 10 + (token[i] - '0');
+    return type;
+}
+
+static int CheckTypedField(const char* field, int fieldLength, FieldType type) {
+    if (fieldLength == 0) return 0;
+    switch (type.letter) {
+        case 'V':
+            if (fieldLength > type.limit) return kErrorBadNumber;
+            for (int i = 0; i < fieldLength; i++) {
+                if (!IsDigit(field[i])) return kErrorBadNumber;
+            }
+            return 0;
+        case 'S': return fieldLength > type.limit ? kErrorTextTooLong : 0;
+        case 'H':
+            if (fieldLength > type.limit) return kErrorBadHex;
+            for (int i = 0; i < fieldLength; i++) {
+                if (!IsHexDigit(field[i])) return kErrorBadHex;
+            }
+            return 0;
         default: return 0;
     }
-    if (fieldLength > limit) return code;
-    if (allowed) {
-        for (int i = 0; i < fieldLength; i++) {
-            if (!allowed(field[i])) return code;
-        }
-    }
-    return 0;
 }
 
 int CheckField(const char* field, const char* typeToken) {
-    return CheckFieldSpan(field, static_cast<int>(std::strlen(field)), typeToken,
-                          static_cast<int>(std::strlen(typeToken)));
+    FieldType type = ParseToken(typeToken, static_cast<int>(std::strlen(typeToken)));
+    return CheckTypedField(field, static_cast<int>(std::strlen(field)), type);
 }
 
 // Tests one field as cut: under 2 bytes it passes untested; otherwise its blanks are trimmed.
-static int TestField(const char* field, int length, const char* token, int tokenLength) {
+static int TestField(const char* field, int length, FieldType type) {
     if (length < 2) return 0;
     int begin = 0, end = length;
     while (begin < end && field[begin] == ' ') begin++;
     while (end > begin && field[end - 1] == ' ') end--;
     if (begin == end) return 0;
-    return CheckFieldSpan(field + begin, end - begin, token, tokenLength);
+    return CheckTypedField(field + begin, end - begin, type);
 }
 
 // The end of the field that starts at begin: the next comma, except that in an S field a comma
 // directly after a backslash of the field belongs to the text.
 static int FieldEnd(const char* value, int begin, int end, bool text) {
     int p = begin;
-    while (p < end && !(value[p] == ',' && !(text && p > begin && value[p - 1] == '\\'))) p++;
-    return p;
+    for (;;) {
+        const void* comma = std::memchr(value + p, ',', static_cast<size_t>(end - p));
+        if (!comma) return end;
+        p = static_cast<int>(static_cast<const char*>(comma) - value);
+        if (!(text && p > begin && value[p - 1] == '\\')) return p;
+        p++;
+    }
 }
 
 int CheckValue(const char* valueText, const char* typeList) {
@@ -123,28 +142,23 @@ int CheckValueSpan(const char* valueText, int length, const char* typeList) {
     if (begin == end) return 0;
     while (valueText[end - 1] == ' ') end--;
 
-    const int listLength = static_cast<int>(std::strlen(typeList));
     int cursor = begin;
     int typeStart = 0;
-    const char* token = typeList;
-    int tokenLength = 0;
+    FieldType type{'\0', 0};
     bool repeat = false;
-    for (int p = 0; p <= listLength; p++) {
-        if (p + 3 <= listLength && std::memcmp(typeList + p, "...", 3) == 0) {
-            token = typeList + typeStart;  // the token before the comma in front of the dots
-            tokenLength = p - 1 - typeStart > 0 ? p - 1 - typeStart : 0;
+    for (int p = 0;; p++) {
+        char c = typeList[p];
+        if (c == '.' && typeList[p + 1] == '.' && typeList[p + 2] == '.') {
+            // The token before the comma in front of the dots.
+            type = ParseToken(typeList + typeStart, p - 1 - typeStart);
             repeat = true;
         }
-        char c = p < listLength ? typeList[p] : '\0';
         if (c == 'V' || c == 'S' || c == 'H') typeStart = p;
-        if (c != ',' && p != listLength) continue;
+        if (c != ',' && c != '\0') continue;
 
-        if (!repeat) {
-            token = typeList + typeStart;
-            tokenLength = p - typeStart;
-        }
+        if (!repeat) type = ParseToken(typeList + typeStart, p - typeStart);
         int fieldBegin = cursor;
-        int fieldEnd = FieldEnd(valueText, fieldBegin, end, tokenLength > 0 && token[0] == 'S');
+        int fieldEnd = FieldEnd(valueText, fieldBegin, end, type.letter == 'S');
         if (fieldEnd < end) {  // the field ended at a comma
             if (c == ',') {
                 cursor = fieldEnd + 1;
@@ -155,8 +169,8 @@ int CheckValueSpan(const char* valueText, int length, const char* typeList) {
             cursor = end;
             if (c == ',' && typeList[p + 1] != '.') return kErrorTooFewFields;
         }
-        int code = TestField(valueText + fieldBegin, fieldEnd - fieldBegin, token, tokenLength);
+        int code = TestField(valueText + fieldBegin, fieldEnd - fieldBegin, type);
         if (code) return code;
+        if (c == '\0') return 0;
     }
-    return 0;
 }

@@ -70,6 +70,10 @@ TEST_F(LinesTest, SplitAndNormalise) {
         {"1023 characters and CR LF take an extra slot", a1023 + "\r\nb", {A1023, std::nullopt}, 0},
         {"1024 characters: the 1024th is lost", a1024 + "\r\nc\r\nd",
          {A1023, std::nullopt, "C"}, 0},
+        {"letters folded eight bytes at a time", "the quick brown fox `{@[ \xe1\xfa\xe0\xff z",
+         {"THE QUICK BROWN FOX `{@[ \xe1\xfa\xe0\xff Z"}, 0},
+        {"a run of line feeds", std::string(10, '\n'), Slots(11, std::nullopt), 0},
+        {"0x8A is no line feed", std::string(9, '\x8a'), {std::string(9, '\x8a')}, 0},
         {"5000 characters", x5000 + "\r\n[Main]\r\n",
          {std::string(1023, 'X'), std::string(1023, 'Y'), std::string(1023, 'Z')}, 0},
     };
