@@ -1,0 +1,256 @@
+// GetPrivateProfileStringA and GetProfileStringA beyond the reference corpus: the cache of parsed
+// files, the lists for a null section or key, buffer sizes 0 and 1, byte-order marks and the ANSI
+// code page, the forms of file names, and win.ini on Linux.
+#include "support/temp_dir.h"
+#include "winapi.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// LC_ALL for the lifetime of the object (it comes before LC_MESSAGES and LANG).
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* value) {
+        if (const char* old = std::getenv("LC_ALL")) saved_ = old;
+        setenv("LC_ALL", value, 1);
+    }
+    ~ScopedLocale() {
+        if (saved_) setenv("LC_ALL", saved_->c_str(), 1);
+        else unsetenv("LC_ALL");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+struct Result {
+    DWORD value;
+    std::string bytes;  // the buffer up to and including the NUL at index value
+};
+
+Result Read(const char* section, const char* key, const char* defaultValue, DWORD size,
+            const char* file) {
+    char buffer[512];
+    std::memset(buffer, '#', sizeof buffer);
+    DWORD value = GetPrivateProfileStringA(section, key, defaultValue, buffer, size, file);
+    EXPECT_LT(value, size == 0 ? 1 : size);
+    EXPECT_EQ(buffer[size], '#') << "written past size";
+    return {value, std::string(buffer, size == 0 ? 0 : value + 1)};
+}
+
+std::string Value(const char* section, const char* key, const char* file) {
+    Result result = Read(section, key, "DEF", 256, file);
+    return result.bytes.substr(0, result.value);
+}
+
+class Profile : public ::testing::Test {
+protected:
+    Profile() : cwd_(dir_.path()), locale_("C") {}
+    TempDir dir_;
+    ChangeDir cwd_;
+    ScopedLocale locale_;
+};
+
+TEST_F(Profile, RewrittenFileIsReadAgain) {
+    std::string path = dir_.write("menu.ini", "[Main]\r\nTitle=one\r\n");
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "one");
+
+    dir_.write("menu.ini", "[Main]\r\nTitle=three\r\n");  // new size
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "three");
+
+    auto time = fs::last_write_time(path);
+    dir_.write("menu.ini", "[Main]\r\nTitle=seven\r\n");  // same size, new time
+    fs::last_write_time(path, time + std::chrono::seconds(5));
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "seven");
+
+    dir_.write("other.ini", "[Main]\r\nTitle=eight\r\n");  // another file put in its place
+    fs::last_write_time(dir_.file("other.ini"), time + std::chrono::seconds(5));
+    fs::rename(dir_.file("other.ini"), path);
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "eight");
+
+    fs::remove(path);
+    SetLastError(0);
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "DEF");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// The only way to see that an unchanged file is not parsed again: change its bytes behind the
+// cache's back, keeping its size and time, and the old answer stays.
+TEST_F(Profile, UnchangedFileIsNotParsedAgain) {
+    std::string path = dir_.write("menu.ini", "[Main]\r\nTitle=one\r\n");
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "one");
+    auto time = fs::last_write_time(path);
+    dir_.write("menu.ini", "[Main]\r\nTitle=two\r\n");
+    fs::last_write_time(path, time);
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "one");
+    EXPECT_EQ(Value("MAIN", "title", ".\\MENU.INI"), "one");  // the same native file
+}
+
+TEST_F(Profile, ManyFilesAndFoldersKeepTheirOwnValues) {
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 20; i++) {
+            std::string name = "f" + std::to_string(i) + ".ini";
+            if (round == 0) dir_.write(name, "[S]\r\nk=" + std::to_string(i) + "\r\n");
+            SCOPED_TRACE(name);
+            EXPECT_EQ(Value("S", "k", (".\\" + name).c_str()), std::to_string(i));
+        }
+    }
+    dir_.write("a/same.ini", "[S]\r\nk=a\r\n");
+    dir_.write("b/same.ini", "[S]\r\nk=b\r\n");
+    {
+        ChangeDir into(dir_.file("a"));
+        EXPECT_EQ(Value("S", "k", ".\\same.ini"), "a");
+    }
+    ChangeDir into(dir_.file("b"));
+    EXPECT_EQ(Value("S", "k", ".\\same.ini"), "b");
+}
+
+TEST_F(Profile, FileNamesInWindowsForms) {
+    dir_.write("Data/Menu.ini", "[Main]\r\nwhere=data\r\n");
+    dir_.write("bare.ini", "[Main]\r\nwhere=cwd\r\n");
+    const struct {
+        const char* name;
+        const char* expected;
+    } rows[] = {
+        {".\\Data\\Menu.ini", "data"}, {"data\\menu.INI", "data"}, {"DATA/MENU.INI", "data"},
+        {".\\Data\\Menu.ini. ", "data"}, {"Data\\..\\Data\\Menu.ini", "data"},
+        {"bare.ini", "cwd"},  // no folder: the current directory, there being no Windows one
+        {".\\Data\\Menu", "DEF"},  // ".ini" is never added
+        {".\\Nosuch\\Menu.ini", "DEF"}, {".\\Data", "DEF"}, {"", "DEF"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Value("Main", "where", row.name), row.expected);
+    }
+    EXPECT_EQ(Value("Main", "where", dir_.file("Data/Menu.ini").c_str()), "data");  // absolute
+}
+
+TEST_F(Profile, SizeZeroAndOneAndNoBuffer) {
+    dir_.write("s.ini", "[S]\r\nk=value\r\n");
+    Result zero = Read("S", "k", "DEF", 0, ".\\s.ini");
+    EXPECT_EQ(zero.value, 0u);
+    Result one = Read("S", "k", "DEF", 1, ".\\s.ini");
+    EXPECT_EQ(one.bytes, std::string(1, '\0'));
+    EXPECT_EQ(Read("S", "missing", "DEF", 1, ".\\s.ini").bytes, std::string(1, '\0'));
+    EXPECT_EQ(Read(nullptr, nullptr, "DEF", 1, ".\\s.ini").bytes, std::string(1, '\0'));
+    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "DEF", nullptr, 10, ".\\s.ini"), 0u);
+}
+
+// A null section lists the sections, a null key the keys: each name NUL-terminated, the list ended
+// by a second NUL; a list that does not fit is cut to size - 2 and ended by two NULs.
+TEST_F(Profile, ListsOfSectionsAndKeys) {
+    dir_.write("l.ini",
+               "pre=1\r\n[One]\r\nalpha=1\r\n;semi=2\r\n#hash=3\r\nbare\r\n=empty\r\nbeta=\r\n"
+               "[]\r\nx=1\r\n[Two]\r\n[one]\r\ngamma=1\r\n");
+    using namespace std::string_literals;
+    const struct {
+        const char* section;
+        DWORD size;
+        DWORD value;
+        std::string bytes;
+    } rows[] = {
+        {nullptr, 256, 12, "One\0Two\0one\0\0"s},  // "" and "[]" are not listed; duplicates are
+        {nullptr, 14, 12, "One\0Two\0one\0\0"s},
+        {nullptr, 13, 11, "One\0Two\0one\0"s},    // exactly one short: cut, "one" loses nothing
+        {nullptr, 7, 5, "One\0T\0"s},
+        {nullptr, 2, 0, "\0"s},
+        {"One", 256, 17, "alpha\0#hash\0beta\0\0"s},  // no ';' names, none without '=', no ""
+        {"ONE", 9, 7, "alpha\0#\0"s},
+        {"One", 3, 1, "a\0"s},
+        {"One", 2, 1, "D\0"s},  // no name fits: the default
+        {"Two", 256, 3, "DEF\0"s},  // no keys: the default
+        {"Nosuch", 256, 3, "DEF\0"s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.section ? row.section : "(null)") + " size " + std::to_string(row.size));
+        Result result = Read(row.section, nullptr, "DEF", row.size, ".\\l.ini");
+        EXPECT_EQ(result.value, row.value);
+        EXPECT_EQ(result.bytes, row.bytes);
+    }
+    Result missing = Read(nullptr, nullptr, "DEF", 256, ".\\missing.ini");
+    EXPECT_EQ(missing.value, 0u);
+    EXPECT_EQ(missing.bytes, std::string(1, '\0'));
+}
+
+// Values of UTF-8 and UTF-16 files come in the ANSI code page; unrepresentable characters become
+// '?' (a character beyond U+FFFF two of them), Latin Extended-A letters their base letter in 1252.
+TEST_F(Profile, ByteOrderMarksConvertToTheAnsiCodePage) {
+    dir_.write("u8.ini",
+               "\xEF\xBB\xBF[Sch\xC3\xB6n]\r\n"
+               "e=caf\xC3\xA9\r\neuro=\xE2\x82\xAC\r\nmacron=\xC4\x81\xC5\x81\r\ncjk=\xE6\x97\x85\r\n"
+               "emoji=\xF0\x9F\x98\x80!\r\nbad=\xE9t\xC3\r\nru=\xD0\x96\r\n");
+    std::string utf16 = "\xFF\xFE";
+    std::string be = "\xFE\xFF";
+    for (char32_t c : std::u32string(U"[S]\r\nv=\u00E9\u20AC\u0416\r\n")) {
+        utf16 += static_cast<char>(c & 0xFF), utf16 += static_cast<char>(c >> 8);
+        be += static_cast<char>(c >> 8), be += static_cast<char>(c & 0xFF);
+    }
+    dir_.write("u16.ini", utf16);
+    dir_.write("be.ini", be);
+    const struct {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* expected;
+    } rows[] = {
+        {".\\u8.ini", "Sch\xF6n", "e", "caf\xE9"},  {".\\u8.ini", "SCH\xF6N", "euro", "\x80"},
+        {".\\u8.ini", "Sch\xF6n", "macron", "aL"},  {".\\u8.ini", "Sch\xF6n", "cjk", "?"},
+        {".\\u8.ini", "Sch\xF6n", "emoji", "?" "?!"},  {".\\u8.ini", "Sch\xF6n", "bad", "?t?"},
+        {".\\u8.ini", "Sch\xF6n", "ru", "?"},       {".\\u16.ini", "S", "v", "\xE9\x80?"},
+        {".\\be.ini", "S", "v", "\xE9\x80?"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " " + row.key);
+        EXPECT_EQ(Value(row.section, row.key, row.file), row.expected);
+    }
+    // The same files read in other code pages (the cache notices the change).
+    ScopedLocale russian("ru_RU.UTF-8");
+    EXPECT_EQ(Value("S", "v", ".\\u16.ini"), "?\x88\xC6");  // no e acute in 1251
+    EXPECT_EQ(Value("Sch?n", "ru", ".\\u8.ini"), "\xC6");
+    ScopedLocale japanese("ja_JP.UTF-8");
+    EXPECT_EQ(Value("Sch?n", "cjk", ".\\u8.ini"), "\x97\xB7");  // Shift-JIS
+}
+
+// In a double-byte code page the second byte of a character is not an ASCII letter to fold, nor a
+// ']' that closes a section name.
+TEST_F(Profile, DoubleByteNamesInTheirCodePage) {
+    dir_.write("j.ini", "[\x83\x41]\r\nk=A\r\n[\x83\x61]\r\nk=a\r\n[\x83\x5D\r\nk=odd\r\n");
+    {
+        ScopedLocale japanese("ja_JP");
+        EXPECT_EQ(Value("\x83\x61", "k", ".\\j.ini"), "a");
+        EXPECT_EQ(Value("\x83", "k", ".\\j.ini"), "DEF");  // "[" and one character: an entry
+    }
+    EXPECT_EQ(Value("\x83\x61", "k", ".\\j.ini"), "A");  // in 1252 the first two names are one
+    EXPECT_EQ(Value("\x83", "k", ".\\j.ini"), "odd");
+}
+
+TEST_F(Profile, WinIniAnswersOnlyTheLanguage) {
+    ScopedLocale german("de_DE.UTF-8");
+    char buffer[64];
+    EXPECT_EQ(GetProfileStringA("intl", "sLanguage", "enu", buffer, sizeof buffer), 3u);
+    EXPECT_STREQ(buffer, "deu");
+    EXPECT_EQ(GetProfileStringA("INTL", "SLANGUAGE", "enu", buffer, 3), 2u);
+    EXPECT_STREQ(buffer, "de");
+    EXPECT_EQ(GetProfileStringA("intl", "sCountry", "none  ", buffer, sizeof buffer), 4u);
+    EXPECT_STREQ(buffer, "none");
+    EXPECT_EQ(GetProfileStringA("windows", "load", nullptr, buffer, sizeof buffer), 0u);
+    EXPECT_EQ(GetPrivateProfileStringA("intl", "sLanguage", "", buffer, sizeof buffer, nullptr), 3u);
+    EXPECT_STREQ(buffer, "deu");
+    EXPECT_EQ(GetProfileStringA(nullptr, nullptr, "", buffer, sizeof buffer), 5u);
+    EXPECT_EQ(std::string(buffer, 6), std::string("intl\0\0", 6));
+    ScopedLocale none("C");
+    EXPECT_EQ(GetProfileStringA("intl", "sLanguage", "xyz", buffer, sizeof buffer), 3u);
+    EXPECT_STREQ(buffer, "enu");
+}
+
+}  // namespace
