@@ -8,7 +8,7 @@ what=${1:-build}
 
 build_pkgs="cmake make g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-liberation2 fonts-dejavu-core xfonts-base zenity xdg-utils"
-test_pkgs="$build_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev
+test_pkgs="$build_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-droid-fallback
   g++-mingw-w64-i686-posix xvfb xdotool x11-apps x11-utils imagemagick python3 wine wine32:i386
   clang-14 libclang-rt-14-dev libinih-dev hyperfine icoutils zip unzip"
 

@@ -48,8 +48,8 @@ static void BMP_ReadColours(const BITMAPINFO* info, UINT usage, DCOBJ* dc, BMP_S
     const PALETTEENTRY* palette = nullptr;
     size_t paletteSize = 0;
     if (usage == DIB_PAL_COLORS) {
-        PALETTEOBJ* object = dc ? dc->palette
-                                : reinterpret_cast<PALETTEOBJ*>(GetStockObject(DEFAULT_PALETTE));
+        PALETTEOBJ* object =
+            dc ? dc->palette : reinterpret_cast<PALETTEOBJ*>(GetStockObject(DEFAULT_PALETTE));
         palette = object->entries.data();
         paletteSize = object->entries.size();
     }
@@ -62,8 +62,8 @@ static void BMP_ReadColours(const BITMAPINFO* info, UINT usage, DCOBJ* dc, BMP_S
         WORD index = WORD(table[2 * i] | (table[2 * i + 1] << 8));
         if (index < paletteSize) {
             const PALETTEENTRY& entry = palette[index];
-            source->colours[i] = (uint32_t(entry.peRed) << 16) | (uint32_t(entry.peGreen) << 8) |
-                                 entry.peBlue;
+            source->colours[i] =
+                (uint32_t(entry.peRed) << 16) | (uint32_t(entry.peGreen) << 8) | entry.peBlue;
         }
     }
     source->colourCount = count;
@@ -116,8 +116,8 @@ static uint32_t BMP_Channel(uint32_t value, uint32_t mask) {
 }
 
 static uint32_t BMP_Masked(const BMP_SOURCE& source, uint32_t value) {
-    return (BMP_Channel(value, source.masks[0]) << 16) | (BMP_Channel(value, source.masks[1]) << 8) |
-           BMP_Channel(value, source.masks[2]);
+    return (BMP_Channel(value, source.masks[0]) << 16) |
+           (BMP_Channel(value, source.masks[1]) << 8) | BMP_Channel(value, source.masks[2]);
 }
 
 // Decodes the pixels [0, count) of storage row `row` (0 is the first row in memory) as
@@ -133,7 +133,9 @@ static void BMP_DecodeRow(const BMP_SOURCE& source, int row, int count, uint32_t
         case 4: out[x] = colour((x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4)); break;
         case 8: out[x] = colour(p[x]); break;
         case 16: out[x] = BMP_Masked(source, uint32_t(p[2 * x] | (p[2 * x + 1] << 8))); break;
-        case 24: out[x] = (uint32_t(p[3 * x + 2]) << 16) | (uint32_t(p[3 * x + 1]) << 8) | p[3 * x]; break;
+        case 24:
+            out[x] = (uint32_t(p[3 * x + 2]) << 16) | (uint32_t(p[3 * x + 1]) << 8) | p[3 * x];
+            break;
         default: out[x] = BMP_Masked(source, BMP_ReadLE32(p + 4 * x)); break;
         }
     }
@@ -185,7 +187,8 @@ HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init
     int columns = std::min(bitmap->width, source.width);
     std::vector<uint32_t> line(source.width);
     for (int y = 0; y < rows; y++) {
-        BMP_DecodeRow(source, source.bottomUp ? source.height - 1 - y : y, source.width, line.data());
+        BMP_DecodeRow(source, source.bottomUp ? source.height - 1 - y : y, source.width,
+                      line.data());
         std::copy_n(line.data(), columns, bitmap->pixels.data() + size_t(y) * bitmap->width);
     }
     return reinterpret_cast<HBITMAP>(bitmap);
@@ -274,7 +277,8 @@ static void BMP_StretchRow(const BMP_COLUMNS& columns, const uint32_t* line, int
         *first = std::max(columns.left, columns.offset);
         *last = std::min(columns.right, columns.offset + lineWidth);
         if (*first < *last)
-            std::copy(line + (*first - columns.offset), line + (*last - columns.offset), out + *first);
+            std::copy(line + (*first - columns.offset), line + (*last - columns.offset),
+                      out + *first);
         return;
     }
     *first = columns.right, *last = columns.left;
@@ -303,12 +307,16 @@ int WINAPI StretchDIBits(HDC dc, int destX, int destY, int destWidth, int destHe
         return 0;
     for (int64_t extent : {destWidth, destHeight, sourceWidth, sourceHeight})
         if (extent == 0 || extent > BMP_MAX_EXTENT || extent < -BMP_MAX_EXTENT) return 0;
-    // Destination edges in device pixels; source edges in pixels from the picture's top left.
-    int64_t dx0 = int64_t(destX) - target->windowOrigin.x, dx1 = dx0 + destWidth;
-    int64_t dy0 = int64_t(destY) - target->windowOrigin.y, dy1 = dy0 + destHeight;
-    int64_t sx0 = sourceX, sx1 = sx0 + sourceWidth;
-    int64_t sy0 = source.bottomUp ? int64_t(source.height) - sourceY - sourceHeight : sourceY;
-    int64_t sy1 = sy0 + sourceHeight;
+    // Edges: destination in device pixels, source in pixels from the picture's top left. A
+    // negative extent reaches back from its start pixel, which it includes (x + w - 1 with -w
+    // mirrors [x, x + w)).
+    int64_t dx0 = int64_t(destX) - target->windowOrigin.x + (destWidth < 0), dx1 = dx0 + destWidth;
+    int64_t dy0 = int64_t(destY) - target->windowOrigin.y + (destHeight < 0),
+            dy1 = dy0 + destHeight;
+    int64_t sx0 = int64_t(sourceX) + (sourceWidth < 0), sx1 = sx0 + sourceWidth;
+    int64_t sy = int64_t(sourceY) + (sourceHeight < 0);
+    int64_t sy0 = source.bottomUp ? source.height - sy - sourceHeight : sy,
+            sy1 = sy0 + sourceHeight;
     BMP_COLUMNS columns;
     columns.left = std::max<int64_t>(std::min(dx0, dx1), 0);
     columns.right = std::min<int64_t>(std::max(dx0, dx1), to.width);

@@ -2,6 +2,7 @@
 // draw in. The conversion itself is iconv's; the bytes where iconv and Windows disagree are
 // handled here.
 #include "linux/internal.h"
+#include "linux/testing.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -42,7 +43,8 @@ static CP_CONVERTER* CP_Converter(UINT codePage) {
         converter->singleByte = name->singleByte;
         converter->handle = iconv_open("UTF-32BE", name->iconvName);
         if (converter->handle == reinterpret_cast<iconv_t>(-1))
-            PLATFORM_Warn("no converter for code page %u; text is drawn as Latin 1", name->codePage);
+            PLATFORM_Warn("no converter for code page %u; text is drawn as Latin 1",
+                          name->codePage);
     }
     return converter;
 }
@@ -101,4 +103,8 @@ std::u32string CP_ToUnicode(const char* text, int length, UINT codePage) {
         i += used;
     }
     return result;
+}
+
+std::u32string TEST_AnsiToUnicode(const char* bytes, int length, UINT codePage) {
+    return CP_ToUnicode(bytes, length, codePage);
 }

@@ -152,7 +152,8 @@ static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, c
 // A face of a file at a size, made once.
 static FONT_FACE* FONT_FaceAt(const FONT_MATCH& match, double xPixels, double yPixels) {
     FONT_CACHE* cache = FONT_Cache();
-    long xSize = std::max(64L, std::lround(xPixels * 64)), ySize = std::max(64L, std::lround(yPixels * 64));
+    long xSize = std::max(64L, std::lround(xPixels * 64)),
+         ySize = std::max(64L, std::lround(yPixels * 64));
     auto key = std::make_tuple(match.file, xSize, ySize, match.embolden, match.oblique);
     auto& slot = cache->faces[key];
     if (slot) return slot.get();
@@ -180,9 +181,12 @@ static void FONT_Request(const FONTOBJ* font, std::string* family, int* weight, 
     char name[LF_FACESIZE + 1] = {};
     std::memcpy(name, lf.lfFaceName, LF_FACESIZE);  // a name may fill the field without a NUL
     *family = font->systemFont || name[0] == '\0' ? "sans-serif" : name;
-    if (font->systemFont || lf.lfWeight >= 600) *weight = FC_WEIGHT_BOLD;
-    else if (lf.lfWeight <= 0) *weight = FC_WEIGHT_REGULAR;
-    else *weight = FcWeightFromOpenType(std::min<int>(lf.lfWeight, 1000));
+    if (font->systemFont || lf.lfWeight >= 600)
+        *weight = FC_WEIGHT_BOLD;
+    else if (lf.lfWeight <= 0)
+        *weight = FC_WEIGHT_REGULAR;
+    else
+        *weight = FcWeightFromOpenType(std::min<int>(lf.lfWeight, 1000));
     *slant = lf.lfItalic && !font->systemFont ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
 }
 
@@ -209,8 +213,8 @@ static FONT_FACE* FONT_Resolve(FONTOBJ* font) {
     FONT_Request(font, &family, &weight, &slant);
     auto key = std::make_tuple(family, weight, slant);
     auto found = cache->matches.find(key);
-    FONT_MATCH match = found != cache->matches.end() ? found->second
-                                                     : FONT_Query(family, weight, slant, 0);
+    FONT_MATCH match =
+        found != cache->matches.end() ? found->second : FONT_Query(family, weight, slant, 0);
     if (!match.file) return nullptr;
     cache->matches[key] = match;
     double x, y;
@@ -239,8 +243,12 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
 
 static BYTE FONT_CharSet(BYTE requested) {
     if (requested != DEFAULT_CHARSET) return requested;
-    static const struct { UINT codePage; BYTE charSet; } table[] = {
-        {932, 128}, {936, 134}, {949, 129}, {950, 136}, {1250, 238}, {1251, 204}, {1253, 161}, {1254, 162},
+    static const struct {
+        UINT codePage;
+        BYTE charSet;
+    } table[] = {
+        {932, 128},  {936, 134},  {949, 129},  {950, 136},
+        {1250, 238}, {1251, 204}, {1253, 161}, {1254, 162},
     };
     UINT codePage = GetACP();
     for (const auto& entry : table)
@@ -257,7 +265,8 @@ static void FONT_Lines(const FONT_FACE* face, FONT_METRICS* metrics) {
     metrics->underlineSize = std::max(1, int(std::lround(thickness * scale)));
     double centre = tm.tmAscent - file->face->underline_position * scale;
     metrics->underlineTop = int(std::lround(centre - metrics->underlineSize / 2.0));
-    metrics->underlineTop = std::min(metrics->underlineTop, int(tm.tmHeight) - metrics->underlineSize);
+    metrics->underlineTop =
+        std::min(metrics->underlineTop, int(tm.tmHeight) - metrics->underlineSize);
     metrics->strikeSize = std::max(1, int(std::lround(std::max(file->strikeSize, 1) * scale)));
     metrics->strikeTop = int(std::lround(tm.tmAscent - file->strikePosition * scale));
 }
@@ -271,27 +280,30 @@ bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics) {
     double yScale = face ? face->yPixels / face->file->unitsPerEm : 0;
     double xScale = face ? face->xPixels / face->file->unitsPerEm : 0;
     if (font->systemFont) {
-        double ascent = face ? face->file->winAscent * 16.0 /
-                                   (face->file->winAscent + face->file->winDescent) : 13;
+        double ascent =
+            face ? face->file->winAscent * 16.0 / (face->file->winAscent + face->file->winDescent)
+                 : 13;
         tm.tmHeight = FONT_SYSTEM_HEIGHT;
         tm.tmAscent = LONG(std::lround(ascent));
         tm.tmAveCharWidth = FONT_SYSTEM_WIDTH;
     } else {
         const FONT_FILE* file = face->file;
-        tm.tmHeight = lf.lfHeight > 0 ? lf.lfHeight
-                                      : LONG(std::lround((file->winAscent + file->winDescent) * yScale));
+        tm.tmHeight = lf.lfHeight > 0
+                          ? lf.lfHeight
+                          : LONG(std::lround((file->winAscent + file->winDescent) * yScale));
         tm.tmAscent = LONG(std::lround(file->winAscent * yScale));
         tm.tmAveCharWidth = LONG(std::lround(file->avgCharWidth * xScale));
     }
     tm.tmDescent = tm.tmHeight - tm.tmAscent;
-    tm.tmInternalLeading = face ? std::max<LONG>(0, tm.tmHeight - LONG(std::lround(face->yPixels))) : 3;
+    tm.tmInternalLeading =
+        face ? std::max<LONG>(0, tm.tmHeight - LONG(std::lround(face->yPixels))) : 3;
     if (face) {
         const FONT_FILE* file = face->file;
-        int gap = file->lineGap - ((file->winAscent + file->winDescent) -
-                                   (file->hheaAscent - file->hheaDescent));
+        int gap = file->lineGap -
+                  ((file->winAscent + file->winDescent) - (file->hheaAscent - file->hheaDescent));
         tm.tmExternalLeading = std::max<LONG>(0, LONG(std::lround(gap * yScale)));
-        tm.tmMaxCharWidth = LONG(std::lround(file->face->max_advance_width * xScale)) +
-                            (face->embolden ? 1 : 0);
+        tm.tmMaxCharWidth =
+            LONG(std::lround(file->face->max_advance_width * xScale)) + (face->embolden ? 1 : 0);
     } else {
         tm.tmMaxCharWidth = 2 * FONT_SYSTEM_WIDTH;
     }
@@ -335,7 +347,8 @@ static bool FONT_Render(FONT_FACE* face, FT_UInt index, FONT_GLYPH* glyph) {
     glyph->advance = int((ft->glyph->advance.x + 32) >> 6);
     glyph->coverage.resize(size_t(glyph->width) * glyph->rows);
     for (int row = 0; row < glyph->rows; row++) {
-        const unsigned char* source = bitmap.buffer + (bitmap.pitch >= 0 ? row : row - glyph->rows + 1) * bitmap.pitch;
+        const unsigned char* source =
+            bitmap.buffer + (bitmap.pitch >= 0 ? row : row - glyph->rows + 1) * bitmap.pitch;
         std::memcpy(glyph->coverage.data() + size_t(row) * glyph->width, source, glyph->width);
     }
     return true;
@@ -354,7 +367,8 @@ static FONT_FACE* FONT_Fallback(FONT_FACE* face, char32_t character) {
         }
     if (!chosen) {
         FONT_MATCH match = FONT_Query(face->family, face->weight, face->slant, character);
-        if (match.file && match.file != face->file && FT_Get_Char_Index(match.file->face, character)) {
+        if (match.file && match.file != face->file &&
+            FT_Get_Char_Index(match.file->face, character)) {
             chosen = FONT_FaceAt(match, face->xPixels, face->yPixels);
             if (chosen) face->fallbacks.push_back(chosen);
         }
@@ -371,8 +385,23 @@ const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character) {
     FONT_GLYPH glyph;
     FT_UInt index = FT_Get_Char_Index(face->file->face, character);
     FONT_FACE* other = index || character < 0x20 ? nullptr : FONT_Fallback(face, character);
-    bool rendered = other ? FONT_Render(other, FT_Get_Char_Index(other->file->face, character), &glyph)
-                          : FONT_Render(face, index, &glyph);
+    bool rendered =
+        other ? FONT_Render(other, FT_Get_Char_Index(other->file->face, character), &glyph)
+              : FONT_Render(face, index, &glyph);
     if (!rendered) glyph = FONT_GLYPH();
     return &(face->glyphs[character] = std::move(glyph));
 }
+
+// The system's fontconfig leaks a few hundred bytes while it parses its configuration (in FcInit,
+// before any call of ours returns); LeakSanitizer would fail every sanitized program that draws
+// text for it. The hook is only built into sanitized builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define FONT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FONT_SANITIZED 1
+#endif
+#endif
+#ifdef FONT_SANITIZED
+extern "C" const char* __lsan_default_suppressions(void) { return "leak:libfontconfig.so\n"; }
+#endif

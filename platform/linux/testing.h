@@ -5,6 +5,7 @@
 #include "winapi.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Initialises the layer as the program's main() does (SDL video with the driver named by
@@ -52,3 +53,8 @@ HCURSOR TEST_ShownCursor(void);
 void TEST_SetAllocationLimit(size_t limitBytes);
 void TEST_FailNextAllocations(int failCount);
 void TEST_ResetAllocationFaults(void);
+
+// ANSI bytes as text drawing reads them in a code page (1252, 1250, 1251, 1253, 1254, 932, 936,
+// 949, 950; any other is read as 1252): what each character becomes, U+FFFD for bytes that are
+// not a character.
+std::u32string TEST_AnsiToUnicode(const char* bytes, int length, UINT codePage);

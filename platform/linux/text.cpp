@@ -128,9 +128,11 @@ static void TEXT_Touch(TEXT_TARGET& target, RECT r) {
          std::min(r.right, target.clip.right), std::min(r.bottom, target.clip.bottom)};
     if (r.left >= r.right || r.top >= r.bottom) return;
     RECT& t = target.touched;
-    if (t.left >= t.right) t = r;
-    else t = {std::min(t.left, r.left), std::min(t.top, r.top), std::max(t.right, r.right),
-              std::max(t.bottom, r.bottom)};
+    if (t.left >= t.right)
+        t = r;
+    else
+        t = {std::min(t.left, r.left), std::min(t.top, r.top), std::max(t.right, r.right),
+             std::max(t.bottom, r.bottom)};
 }
 
 // Fills a rectangle of device pixels, clipped.
@@ -173,7 +175,8 @@ static void TEXT_DrawLine(TEXT_LAYOUT& layout, TEXT_TARGET& target, const TEXT_L
     const FONT_METRICS& m = layout.metrics;
     LONG height = m.tm.tmHeight;
     if (target.dc->bkMode == OPAQUE)
-        TEXT_Fill(target, RECT{x, y, x + line.width, y + height}, DC_Pixel(target.dc, target.dc->bkColour));
+        TEXT_Fill(target, RECT{x, y, x + line.width, y + height},
+                  DC_Pixel(target.dc, target.dc->bkColour));
     uint32_t colour = DC_Pixel(target.dc, target.dc->textColour);
     int pen = 0;
     for (size_t i = line.start; i < line.end; i++) {
@@ -182,14 +185,19 @@ static void TEXT_DrawLine(TEXT_LAYOUT& layout, TEXT_TARGET& target, const TEXT_L
         const FONT_GLYPH* glyph = c >= 0x20 ? FONT_GetGlyph(layout.font, c) : nullptr;
         if (glyph) TEXT_Blend(target, *glyph, x + pen, y + m.tm.tmAscent, colour);
         if (layout.chars[i].underlined)
-            TEXT_Fill(target, RECT{x + pen, y + m.underlineTop, x + pen + advance,
-                                   y + m.underlineTop + m.underlineSize}, colour);
+            TEXT_Fill(target,
+                      RECT{x + pen, y + m.underlineTop, x + pen + advance,
+                           y + m.underlineTop + m.underlineSize},
+                      colour);
         pen += advance;
     }
     if (layout.font->logFont.lfUnderline)
-        TEXT_Fill(target, RECT{x, y + m.underlineTop, x + line.width, y + m.underlineTop + m.underlineSize}, colour);
+        TEXT_Fill(target,
+                  RECT{x, y + m.underlineTop, x + line.width, y + m.underlineTop + m.underlineSize},
+                  colour);
     if (layout.font->logFont.lfStrikeOut)
-        TEXT_Fill(target, RECT{x, y + m.strikeTop, x + line.width, y + m.strikeTop + m.strikeSize}, colour);
+        TEXT_Fill(target, RECT{x, y + m.strikeTop, x + line.width, y + m.strikeTop + m.strikeSize},
+                  colour);
 }
 
 // The target of a drawing call: the DC's surface, clipped to `clip` (device pixels) when given.
@@ -198,9 +206,9 @@ static bool TEXT_Target(DCOBJ* dc, const RECT* clip, TEXT_TARGET* target) {
     if (!DC_Surface(dc, &target->surface)) return false;
     target->clip = {0, 0, target->surface.width, target->surface.height};
     if (clip)
-        target->clip = {std::max(target->clip.left, clip->left), std::max(target->clip.top, clip->top),
-                        std::min(target->clip.right, clip->right),
-                        std::min(target->clip.bottom, clip->bottom)};
+        target->clip = {
+            std::max(target->clip.left, clip->left), std::max(target->clip.top, clip->top),
+            std::min(target->clip.right, clip->right), std::min(target->clip.bottom, clip->bottom)};
     target->touched = {0, 0, 0, 0};
     return true;
 }
@@ -209,7 +217,8 @@ static bool TEXT_Begin(DCOBJ* dc, const char* text, int length, UINT format, TEX
     if (!dc || !FONT_GetMetrics(dc->font, &layout->metrics)) return false;
     layout->font = dc->font;
     layout->format = format;
-    if (format & DT_EXPANDTABS) layout->tabWidth = 8 * std::max<LONG>(1, layout->metrics.tm.tmAveCharWidth);
+    if (format & DT_EXPANDTABS)
+        layout->tabWidth = 8 * std::max<LONG>(1, layout->metrics.tm.tmAveCharWidth);
     if (length < 0) length = text ? int(std::strlen(text)) : 0;
     if (text) TEXT_Decode(text, length, !(format & DT_NOPREFIX), &layout->chars);
     return true;
@@ -231,9 +240,12 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) 
     LONG total = LONG(layout.lines.size()) * lineHeight;
     LONG top = rect->top;
     bool single = format & DT_SINGLELINE;
-    if (single && (format & DT_VCENTER)) top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-    else if (single && (format & DT_BOTTOM)) top = rect->bottom - lineHeight;
-    int result = single && (format & (DT_VCENTER | DT_BOTTOM)) ? int(top + total - rect->top) : int(total);
+    if (single && (format & DT_VCENTER))
+        top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (single && (format & DT_BOTTOM))
+        top = rect->bottom - lineHeight;
+    int result =
+        single && (format & (DT_VCENTER | DT_BOTTOM)) ? int(top + total - rect->top) : int(total);
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (const TEXT_LINE& line : layout.lines) widest = std::max(widest, line.width);
@@ -242,15 +254,17 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) 
         return int(total);
     }
     POINT origin = object->windowOrigin;
-    RECT device = {LONG(rect->left - origin.x), LONG(rect->top - origin.y), LONG(rect->right - origin.x),
-                   LONG(rect->bottom - origin.y)};
+    RECT device = {LONG(rect->left - origin.x), LONG(rect->top - origin.y),
+                   LONG(rect->right - origin.x), LONG(rect->bottom - origin.y)};
     TEXT_TARGET target;
     if (!TEXT_Target(object, (format & DT_NOCLIP) ? nullptr : &device, &target)) return result;
     LONG y = top - origin.y;
     for (const TEXT_LINE& line : layout.lines) {
         LONG x = device.left;
-        if (format & DT_CENTER) x = device.left + (device.right - device.left - line.width) / 2;
-        else if (format & DT_RIGHT) x = device.right - line.width;
+        if (format & DT_CENTER)
+            x = device.left + (device.right - device.left - line.width) / 2;
+        else if (format & DT_RIGHT)
+            x = device.right - line.width;
         TEXT_DrawLine(layout, target, line, x, y);
         y += lineHeight;
     }
@@ -263,7 +277,8 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) 
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     DCOBJ* object = DC_FromHandle(dc);
     TEXT_LAYOUT layout;
-    if (!text || length < 0 || !TEXT_Begin(object, text, length, DT_NOPREFIX | DT_SINGLELINE, &layout))
+    if (!text || length < 0 ||
+        !TEXT_Begin(object, text, length, DT_NOPREFIX | DT_SINGLELINE, &layout))
         return FALSE;
     TEXT_Layout(layout, 0);
     TEXT_TARGET target;

@@ -1,0 +1,585 @@
+// Fonts and text of the Linux layer: metrics, sizing, DrawTextA's formatting measured with
+// DT_CALCRECT, and drawn text checked by its pixels on memory DCs.
+#include "winapi.h"
+
+#include "linux/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// Sets the locale variable that picks the ANSI code page, and puts the old value back.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) {
+        if (const char* old = std::getenv("LC_ALL")) previous_ = old;
+        setenv("LC_ALL", name, 1);
+    }
+    ~ScopedLocale() {
+        if (previous_)
+            setenv("LC_ALL", previous_->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+class Text : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PLATFORM_Init());
+        before_ = TEST_Counts();
+    }
+    void TearDown() override {
+        TEST_COUNTS after = TEST_Counts();
+        EXPECT_EQ(after.gdiObjects, before_.gdiObjects) << "GDI objects left behind";
+        EXPECT_EQ(after.deviceContexts, before_.deviceContexts) << "DCs left behind";
+    }
+
+private:
+    ScopedLocale english_{"en_US.UTF-8"};  // code page 1252
+    TEST_COUNTS before_{};
+};
+
+// A memory DC holding a screen-compatible bitmap filled with one colour; it owns a font
+// selected into it, if given one.
+struct Canvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previousBitmap = nullptr, previousFont = nullptr;
+    HFONT font = nullptr;
+    int width, height;
+    COLORREF background;
+
+    Canvas(int w, int h, COLORREF fill = kWhite) : width(w), height(h), background(fill) {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        previousBitmap = SelectObject(dc, bitmap);
+        HBRUSH brush = CreateSolidBrush(fill);
+        RECT all = {0, 0, w, h};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+    }
+    ~Canvas() {
+        if (font) {
+            SelectObject(dc, previousFont);
+            DeleteObject(font);
+        }
+        SelectObject(dc, previousBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    void Use(HFONT f) {
+        ASSERT_NE(f, nullptr);
+        font = f;
+        previousFont = SelectObject(dc, f);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+    // The pixels that differ from the background.
+    struct Ink {
+        int count = 0;
+        RECT box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    };
+    Ink FindInk() const {
+        Ink ink;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                if (At(x, y) == background) continue;
+                ink.count++;
+                ink.box = {std::min<LONG>(ink.box.left, x), std::min<LONG>(ink.box.top, y),
+                           std::max<LONG>(ink.box.right, x + 1),
+                           std::max<LONG>(ink.box.bottom, y + 1)};
+            }
+        return ink;
+    }
+};
+
+HFONT MakeFont(const char* face, LONG height, LONG width = 0, LONG weight = 0, bool italic = false,
+               bool underline = false, bool strikeOut = false) {
+    LOGFONTA lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic;
+    lf.lfUnderline = underline;
+    lf.lfStrikeOut = strikeOut;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirectA(&lf);
+}
+
+TEXTMETRICA Metrics(HDC dc) {
+    TEXTMETRICA tm{};
+    EXPECT_TRUE(GetTextMetricsA(dc, &tm));
+    return tm;
+}
+
+int Width(HDC dc, const std::string& text) {
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32A(dc, text.data(), int(text.size()), &size));
+    return size.cx;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+
+TEST_F(Text, DefaultFontHasTheSystemFontsMetricsAndFitsItsCell) {
+    Canvas canvas(200, 20);
+    TEXTMETRICA tm = Metrics(canvas.dc);
+    EXPECT_EQ(tm.tmHeight, 16);
+    EXPECT_EQ(tm.tmAveCharWidth, 7);
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, 16);
+    EXPECT_GE(tm.tmAscent, 12);
+    EXPECT_LE(tm.tmAscent, 14);
+    EXPECT_EQ(tm.tmWeight, FW_BOLD);
+    SelectObject(canvas.dc, GetStockObject(SYSTEM_FONT));
+    EXPECT_EQ(Metrics(canvas.dc).tmHeight, 16);
+    // Drawn at the top of a 20-pixel canvas, ascenders and descenders stay inside the 16 rows.
+    RECT r = {0, 0, 200, 20};
+    SetBkMode(canvas.dc, TRANSPARENT);
+    EXPECT_EQ(DrawTextA(canvas.dc, "\xC9gjpqy|Wb", -1, &r, DT_NOPREFIX), 16);
+    Canvas::Ink ink = canvas.FindInk();
+    EXPECT_GT(ink.count, 0);
+    EXPECT_GE(ink.box.top, 0);
+    EXPECT_LE(ink.box.bottom, 16);
+    // Its glyphs are sized to the average width: ten average letters come near 70 pixels.
+    int ten = Width(canvas.dc, "etaoinshrd");
+    EXPECT_GT(ten, 55);
+    EXPECT_LT(ten, 85);
+}
+
+TEST_F(Text, PositiveHeightIsTheCellHeightNegativeTheEmHeight) {
+    for (const char* face : {"Arial", "Times New Roman", "Courier New", "No Such Face At All"}) {
+        for (LONG height : {12, 16, 20, 33}) {
+            SCOPED_TRACE(std::string(face) + " " + std::to_string(height));
+            Canvas canvas(1, 1);
+            canvas.Use(MakeFont(face, height));
+            TEXTMETRICA tm = Metrics(canvas.dc);
+            EXPECT_EQ(tm.tmHeight, height);
+            EXPECT_EQ(tm.tmAscent + tm.tmDescent, height);
+            EXPECT_GT(tm.tmInternalLeading, 0);
+            Canvas em(1, 1);
+            em.Use(MakeFont(face, -height));
+            TEXTMETRICA emMetrics = Metrics(em.dc);
+            EXPECT_EQ(emMetrics.tmHeight - emMetrics.tmInternalLeading, height);
+            EXPECT_GT(emMetrics.tmHeight, height);
+        }
+    }
+    Canvas zero(1, 1);
+    zero.Use(MakeFont("Arial", 0));
+    EXPECT_EQ(Metrics(zero.dc).tmHeight, 16) << "the default height";
+}
+
+TEST_F(Text, WidthSetsTheAverageCharacterWidth) {
+    struct Case {
+        LONG width;
+    };
+    int previous = 0;
+    for (LONG width : {4, 8, 16}) {
+        SCOPED_TRACE(width);
+        Canvas canvas(1, 1);
+        canvas.Use(MakeFont("Arial", 16, width));
+        TEXTMETRICA tm = Metrics(canvas.dc);
+        EXPECT_EQ(tm.tmAveCharWidth, width);
+        EXPECT_EQ(tm.tmHeight, 16) << "the height does not follow the width";
+        int text = Width(canvas.dc, "The quick brown fox");
+        if (previous) {
+            EXPECT_GT(text, previous * 17 / 10) << "twice the width, about twice as wide";
+            EXPECT_LT(text, previous * 23 / 10);
+        }
+        previous = text;
+    }
+}
+
+// Arial, Times New Roman and Courier New reach metric-compatible faces: at an em of 2048 pixels
+// the metrics are the faces' design units. Unknown names get the default sans face.
+TEST_F(Text, FaceNamesReachMetricCompatibleFaces) {
+    struct Case {
+        const char* face;
+        LONG ascent, descent;
+    };
+    for (Case c : {Case{"Arial", 1854, 434}, Case{"Times New Roman", 1825, 443},
+                   Case{"Courier New", 1705, 615}}) {
+        SCOPED_TRACE(c.face);
+        Canvas canvas(1, 1);
+        canvas.Use(MakeFont(c.face, -2048));
+        TEXTMETRICA tm = Metrics(canvas.dc);
+        EXPECT_EQ(tm.tmAscent, c.ascent);
+        EXPECT_EQ(tm.tmDescent, c.descent);
+    }
+    Canvas unknown(1, 1), sans(1, 1);
+    unknown.Use(MakeFont("No Such Face At All", -2048));
+    sans.Use(MakeFont("sans-serif", -2048));
+    TEXTMETRICA a = Metrics(unknown.dc), b = Metrics(sans.dc);
+    EXPECT_EQ(a.tmAscent, b.tmAscent);
+    EXPECT_EQ(a.tmDescent, b.tmDescent);
+    EXPECT_EQ(a.tmAveCharWidth, b.tmAveCharWidth);
+}
+
+// The ink of a word drawn in a style, for comparison with the plain word.
+struct StyledInk {
+    Canvas::Ink ink;
+    double slant;           // mean x of the top half's ink minus that of the bottom half
+    int fullRowsBelow = 0;  // rows below the baseline inked across 90% of the text
+    int fullRowsAbove = 0;  // such rows between the top of the cell and the baseline
+};
+
+StyledInk DrawStyled(const char* face, const char* text, LONG weight, bool italic, bool underline,
+                     bool strikeOut) {
+    Canvas canvas(220, 40);
+    canvas.Use(MakeFont(face, 32, 0, weight, italic, underline, strikeOut));
+    SetBkMode(canvas.dc, TRANSPARENT);
+    SetTextColor(canvas.dc, kBlack);
+    RECT r = {4, 4, 216, 36};
+    DrawTextA(canvas.dc, text, -1, &r, DT_NOPREFIX | DT_SINGLELINE);
+    StyledInk result;
+    result.ink = canvas.FindInk();
+    int textWidth = Width(canvas.dc, text), ascent = Metrics(canvas.dc).tmAscent;
+    double top = 0, bottom = 0;
+    int topCount = 0, bottomCount = 0, middle = 4 + ascent / 2;
+    for (int y = 0; y < canvas.height; y++) {
+        int run = 0;
+        for (int x = 0; x < canvas.width; x++) {
+            if (canvas.At(x, y) == kWhite) continue;
+            run++;
+            (y < middle ? top : bottom) += x;
+            (y < middle ? topCount : bottomCount)++;
+        }
+        if (run * 10 >= textWidth * 9)
+            (y >= 4 + ascent ? result.fullRowsBelow : result.fullRowsAbove)++;
+    }
+    result.slant = (topCount ? top / topCount : 0) - (bottomCount ? bottom / bottomCount : 0);
+    return result;
+}
+
+// Bold, italic, underline and strike-out show in the pixels, from the family's own faces
+// (Liberation Sans) and synthesised where a face lacks them (Droid Sans Fallback, CJK text).
+TEST_F(Text, StylesAreVisible) {
+    struct Case {
+        const char* face;
+        const char* locale;
+        const char* text;
+    };
+    for (Case c : {Case{"Arial", "en_US.UTF-8", "Hamburg"},
+                   Case{"Droid Sans Fallback", "ja_JP.UTF-8", "\x93\xfa\x96\x7b\x8c\xea"}}) {
+        SCOPED_TRACE(c.face);
+        ScopedLocale locale(c.locale);
+        StyledInk plain = DrawStyled(c.face, c.text, FW_NORMAL, false, false, false);
+        ASSERT_GT(plain.ink.count, 50);
+        EXPECT_EQ(plain.fullRowsBelow, 0);
+        StyledInk bold = DrawStyled(c.face, c.text, FW_BOLD, false, false, false);
+        EXPECT_GT(bold.ink.count, plain.ink.count * 115 / 100) << "bold";
+        StyledInk italic = DrawStyled(c.face, c.text, FW_NORMAL, true, false, false);
+        EXPECT_GT(italic.slant, plain.slant + 1.0) << "italic leans right";
+        StyledInk underline = DrawStyled(c.face, c.text, FW_NORMAL, false, true, false);
+        EXPECT_GE(underline.fullRowsBelow, 1) << "underline";
+        StyledInk strikeOut = DrawStyled(c.face, c.text, FW_NORMAL, false, false, true);
+        EXPECT_GE(strikeOut.fullRowsAbove, plain.fullRowsAbove + 1) << "strike-out";
+        EXPECT_EQ(strikeOut.fullRowsBelow, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+TEST_F(Text, TextIsDrawnInItsColourInsideItsRectangleOnly) {
+    for (UINT extra : {0u, UINT(DT_CENTER), UINT(DT_RIGHT)}) {
+        SCOPED_TRACE(extra);
+        Canvas canvas(140, 60);
+        SetTextColor(canvas.dc, kRed);
+        SetBkMode(canvas.dc, TRANSPARENT);
+        RECT r = {10, 10, 80, 42};  // two lines fit; the rest falls below and is cut
+        const char* text = "Wide words wrapping here and there again";
+        DrawTextA(canvas.dc, text, -1, &r, DT_WORDBREAK | extra);
+        Canvas::Ink ink = canvas.FindInk();
+        EXPECT_GT(ink.count, 100);
+        EXPECT_GE(ink.box.left, r.left);
+        EXPECT_GE(ink.box.top, r.top);
+        EXPECT_LE(ink.box.right, r.right);
+        EXPECT_LE(ink.box.bottom, r.bottom);
+        int solid = 0;
+        for (int y = 0; y < canvas.height; y++)
+            for (int x = 0; x < canvas.width; x++) {
+                COLORREF c = canvas.At(x, y);
+                if (c == kWhite) continue;
+                solid += c == kRed;
+                // Anti-aliased edges are red over white: full red, equal green and blue.
+                ASSERT_EQ(GetRValue(c), 255) << x << "," << y;
+                ASSERT_EQ(GetGValue(c), GetBValue(c)) << x << "," << y;
+            }
+        EXPECT_GT(solid, 10) << "fully covered pixels take the text colour exactly";
+    }
+}
+
+TEST_F(Text, NoClipDrawsPastTheRectangle) {
+    for (bool noClip : {false, true}) {
+        SCOPED_TRACE(noClip);
+        Canvas canvas(200, 30);
+        SetBkMode(canvas.dc, TRANSPARENT);
+        RECT r = {10, 5, 40, 25};
+        DrawTextA(canvas.dc, "Overflowing", -1, &r, DT_SINGLELINE | (noClip ? DT_NOCLIP : 0));
+        Canvas::Ink ink = canvas.FindInk();
+        if (noClip)
+            EXPECT_GT(ink.box.right, 60);
+        else
+            EXPECT_LE(ink.box.right, 40);
+    }
+}
+
+TEST_F(Text, OpaqueFillsTheTextCellsTransparentLeavesTheBackground) {
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        SCOPED_TRACE(mode);
+        Canvas canvas(120, 30, kBlue);
+        SetBkMode(canvas.dc, mode);
+        SetBkColor(canvas.dc, kWhite);
+        SetTextColor(canvas.dc, kBlack);
+        RECT r = {5, 5, 115, 25};
+        DrawTextA(canvas.dc, "Hi", -1, &r, DT_SINGLELINE);
+        int width = Width(canvas.dc, "Hi");
+        // The cell's top row holds no glyph: it shows the background colour or the picture.
+        EXPECT_EQ(canvas.At(5, 5), mode == OPAQUE ? kWhite : kBlue);
+        EXPECT_EQ(canvas.At(5 + width - 1, 5 + 15), mode == OPAQUE ? kWhite : kBlue);
+        EXPECT_EQ(canvas.At(5 + width + 2, 6), kBlue) << "only the text's cells are filled";
+        EXPECT_EQ(canvas.At(5, 5 + 16), kBlue);
+    }
+}
+
+// Each case: the text, the format, the rectangle's width (the width of `fits` plus `extra`), the
+// lines produced and the width DT_CALCRECT reports (the width of `widest`).
+TEST_F(Text, LineBreaksMeasuredWithCalcRect) {
+    struct Case {
+        const char* name;
+        const char* text;
+        UINT format;
+        const char* fits;
+        int extra;
+        int lines;
+        const char* widest;
+    };
+    const UINT wb = DT_WORDBREAK;
+    const Case cases[] = {
+        {"all fits", "aaa aaa aaa", wb, "aaa aaa aaa", 0, 1, "aaa aaa aaa"},
+        {"exactly two words fit", "aaa aaa aaa", wb, "aaa aaa", 0, 2, "aaa aaa"},
+        {"one pixel short of two words", "aaa aaa aaa", wb, "aaa aaa", -1, 3, "aaa"},
+        {"narrower than any word", "aaa aaa aaa", wb, "", 1, 3, "aaa"},
+        {"a word wider than the line stands alone", "abcdefghijklmnop aaa", wb, "aaa", 0, 2,
+         "abcdefghijklmnop"},
+        {"blanks at the break belong to neither line", "aaa     aaa", wb, "aaa", 2, 2, "aaa"},
+        {"leading blanks of the text stay", "  aaa", wb, "  aaa", 0, 1, "  aaa"},
+        {"without word breaks one line", "aaa aaa aaa", 0, "", 1, 1, "aaa aaa aaa"},
+        {"CR starts a line", "aaa\raaa", 0, "", 1, 2, "aaa"},
+        {"LF starts a line", "aaa\naaa", 0, "", 1, 2, "aaa"},
+        {"CR LF is one break", "aaa\r\naaa", 0, "", 1, 2, "aaa"},
+        {"two CRs leave an empty line", "aaa\r\raaa", 0, "", 1, 3, "aaa"},
+        {"CR with word breaks", "aaa aaa\raaa", wb, "aaa aaa", 0, 2, "aaa aaa"},
+        {"the escaped form of the menu files", "One \rTwo", wb, "One Two", 0, 2, "One "},
+        {"single line ignores CR LF and width", "aaa\r\naaa aaa", DT_SINGLELINE | wb, "", 1, 1,
+         "aaaaaa aaa"},
+        {"a break at the very end adds no line", "aaa\r\n", 0, "", 1, 1, "aaa"},
+        {"empty text", "", wb, "", 10, 0, ""},
+    };
+    Canvas canvas(1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT r = {10, 20, 10 + Width(canvas.dc, c.fits) + c.extra, 20};
+        int height = DrawTextA(canvas.dc, c.text, -1, &r, c.format | DT_CALCRECT);
+        EXPECT_EQ(height, 16 * c.lines);
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.top, 20);
+        EXPECT_EQ(r.bottom, 20 + height);
+        EXPECT_EQ(r.right - r.left, Width(canvas.dc, c.widest));
+    }
+}
+
+TEST_F(Text, WrappedLinesAreDrawnWhereTheyWereMeasured) {
+    Canvas canvas(100, 60);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    int word = Width(canvas.dc, "mmm");
+    RECT r = {0, 0, word + 2, 60};
+    EXPECT_EQ(DrawTextA(canvas.dc, "mmm mmm mmm", -1, &r, DT_WORDBREAK), 48);
+    Canvas::Ink ink = canvas.FindInk();
+    EXPECT_LE(ink.box.right, word + 1);
+    EXPECT_GT(ink.box.bottom, 32) << "the third line";
+    EXPECT_LE(ink.box.bottom, 48);
+    for (int line = 0; line < 3; line++) {  // each line holds ink
+        int count = 0;
+        for (int y = 16 * line; y < 16 * line + 16; y++)
+            for (int x = 0; x < 100; x++) count += canvas.At(x, y) != kWhite;
+        EXPECT_GT(count, 10) << "line " << line;
+    }
+}
+
+TEST_F(Text, AmpersandPrefixesUnderlineTheNextCharacter) {
+    Canvas measure(1, 1);
+    struct Case {
+        const char* text;
+        UINT format;
+        const char* sameWidthAs;
+    };
+    for (Case c : {Case{"&File", 0, "File"}, Case{"A&&B", 0, "A&B"}, Case{"File&", 0, "File"},
+                   Case{"&File", DT_NOPREFIX, "&File"}}) {
+        SCOPED_TRACE(c.text);
+        RECT r = {0, 0, 0, 0};
+        DrawTextA(measure.dc, c.text, -1, &r, DT_CALCRECT | DT_SINGLELINE | c.format);
+        EXPECT_EQ(r.right, Width(measure.dc, c.sameWidthAs));
+    }
+    // "&File" and "File" differ only by the underline below the F.
+    Canvas prefixed(80, 20), plain(80, 20);
+    for (Canvas* canvas : {&prefixed, &plain}) SetBkMode(canvas->dc, TRANSPARENT);
+    RECT r = {0, 0, 80, 20};
+    DrawTextA(prefixed.dc, "&File", -1, &r, DT_SINGLELINE);
+    DrawTextA(plain.dc, "File", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+    int f = Width(plain.dc, "F"), ascent = Metrics(plain.dc).tmAscent, differing = 0;
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 80; x++) {
+            if (prefixed.At(x, y) == plain.At(x, y)) continue;
+            differing++;
+            EXPECT_LT(x, f) << "at " << x << "," << y;
+            EXPECT_GE(y, ascent) << "at " << x << "," << y;
+        }
+    EXPECT_GE(differing, f / 2);
+}
+
+TEST_F(Text, AlignmentHorizontalAndVertical) {
+    struct Case {
+        const char* name;
+        UINT format;
+        int result;  // DrawTextA's result for a 40-pixel-high rectangle
+    };
+    const Case cases[] = {
+        {"left top", DT_SINGLELINE, 16},
+        {"centre", DT_SINGLELINE | DT_CENTER, 16},
+        {"right", DT_SINGLELINE | DT_RIGHT, 16},
+        {"vertical centre", DT_SINGLELINE | DT_VCENTER, 12 + 16},
+        {"bottom", DT_SINGLELINE | DT_BOTTOM, 40},
+        {"vertical flags need DT_SINGLELINE", DT_VCENTER | DT_BOTTOM, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(200, 60);
+        SetBkMode(canvas.dc, TRANSPARENT);
+        RECT r = {20, 10, 180, 50};
+        EXPECT_EQ(DrawTextA(canvas.dc, "IIII", -1, &r, c.format), c.result);
+        int width = Width(canvas.dc, "IIII");
+        int left = (c.format & DT_CENTER)  ? 20 + (160 - width) / 2
+                   : (c.format & DT_RIGHT) ? 180 - width
+                                           : 20;
+        int top = 10 + c.result - 16;
+        Canvas::Ink ink = canvas.FindInk();
+        EXPECT_GE(ink.box.left, left);
+        EXPECT_LE(ink.box.right, left + width);
+        EXPECT_GE(ink.box.top, top);
+        EXPECT_LE(ink.box.bottom, top + 16);
+    }
+}
+
+TEST_F(Text, TabsExpandToEveryEighthAverageWidth) {
+    Canvas canvas(1, 1);
+    RECT r = {0, 0, 0, 0};
+    DrawTextA(canvas.dc, "a\tb", -1, &r, DT_CALCRECT | DT_EXPANDTABS | DT_SINGLELINE);
+    EXPECT_EQ(r.right, 8 * 7 + Width(canvas.dc, "b"));
+    r = {0, 0, 0, 0};
+    DrawTextA(canvas.dc, "a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(r.right, Width(canvas.dc, "ab")) << "an unexpanded tab takes no room";
+}
+
+TEST_F(Text, WindowOriginMovesText) {
+    Canvas shifted(100, 30), plain(100, 30);
+    SetWindowOrgEx(shifted.dc, 10, 5, nullptr);
+    RECT logical = {15, 10, 95, 30}, device = {5, 5, 85, 25};
+    DrawTextA(shifted.dc, "Moved", -1, &logical, DT_SINGLELINE);
+    DrawTextA(plain.dc, "Moved", -1, &device, DT_SINGLELINE);
+    SetWindowOrgEx(shifted.dc, 0, 0, nullptr);
+    int checked = 0;
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 100; x++, checked++)
+            ASSERT_EQ(shifted.At(x, y), plain.At(x, y)) << x << "," << y;
+    EXPECT_GT(plain.FindInk().count, 0);
+}
+
+TEST_F(Text, TextOutAndExtentAgreeWithDrawText) {
+    Canvas canvas(200, 40, kBlue);
+    canvas.Use(MakeFont("Arial", 20));
+    SetBkMode(canvas.dc, TRANSPARENT);
+    SetTextColor(canvas.dc, kWhite);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc, "Extent", 6, &size));
+    EXPECT_EQ(size.cy, 20);
+    RECT r = {0, 0, 0, 0};
+    DrawTextA(canvas.dc, "Extent", 6, &r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(r.right, size.cx);
+    EXPECT_TRUE(TextOutA(canvas.dc, 30, 10, "Extent", 6));
+    Canvas::Ink ink = canvas.FindInk();
+    EXPECT_GE(ink.box.left, 29);
+    EXPECT_LE(ink.box.right, 30 + size.cx + 1);
+    EXPECT_GE(ink.box.top, 10);
+    EXPECT_LE(ink.box.bottom, 30);
+    EXPECT_FALSE(TextOutA(nullptr, 0, 0, "x", 1));
+    EXPECT_FALSE(GetTextExtentPoint32A(canvas.dc, "x", 1, nullptr));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Code pages
+
+TEST_F(Text, AnsiBytesBecomeUnicodeInTheLanguagesCodePage) {
+    struct Case {
+        const char* name;
+        UINT codePage;
+        std::string bytes;
+        std::u32string expected;
+    };
+    const Case cases[] = {
+        {"cp1252 with its five undefined bytes", 1252, "A\x80\x81\x8D\x8F\x90\x9D\xE9",
+         U"A\u20AC\u0081\u008D\u008F\u0090\u009D\u00E9"},
+        {"cp1250", 1250, "\x8A\xE8", U"\u0160\u010D"},
+        {"cp1251", 1251, "\xC0\xFF", U"\u0410\u044F"},
+        {"cp1253, 0xAA undefined", 1253, "\xC1\xAA", U"\u0391\uFFFD"},
+        {"cp1254", 1254, "\xD0\xFD", U"\u011E\u0131"},
+        {"cp932: kana, a trail byte 0x5C, half-width kana", 932, "\x82\xA0\x95\x5C\xB1",
+         U"\u3042\u8868\uFF71"},
+        {"cp932: a lone lead byte at the end", 932, "a\x82", U"a\uFFFD"},
+        {"cp932: a lead byte before a blank", 932, "\x82 b", U"\uFFFD b"},
+        {"cp936", 936, "\xC4\xE3\xBA\xC3", U"\u4F60\u597D"},
+        {"cp949", 949, "\xB0\xA1", U"\uAC00"},
+        {"cp950", 950, "\xA4\x40", U"\u4E00"},
+        {"an unknown code page reads as cp1252", 437, "\xE9", U"\u00E9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TEST_AnsiToUnicode(c.bytes.data(), int(c.bytes.size()), c.codePage), c.expected);
+    }
+}
+
+// In a double-byte code page a character is never split: a line may break between two CJK
+// characters, never inside one, even when its second byte is a backslash.
+TEST_F(Text, DoubleByteTextBreaksBetweenCharacters) {
+    ScopedLocale japanese("ja_JP.UTF-8");
+    Canvas canvas(100, 60);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    const char* one = "\x95\x5C";  // U+8868, second byte 0x5C
+    int width = Width(canvas.dc, one);
+    EXPECT_GT(width, 8);
+    EXPECT_EQ(Width(canvas.dc, "\x95\x5C\x95\x5C\x95\x5C"), 3 * width);
+    RECT r = {0, 0, width, 0};
+    EXPECT_EQ(DrawTextA(canvas.dc, "\x95\x5C\x95\x5C\x95\x5C", -1, &r, DT_WORDBREAK | DT_CALCRECT),
+              48);
+    EXPECT_EQ(r.right, width);
+    r = {0, 0, 100, 60};
+    DrawTextA(canvas.dc, one, -1, &r, DT_SINGLELINE);
+    EXPECT_GT(canvas.FindInk().count, 20) << "drawn from a face that has the character";
+}
+
+}  // namespace
