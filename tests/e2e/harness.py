@@ -259,7 +259,10 @@ class Session:
     # -- X -------------------------------------------------------------------------------------
 
     def _x(self, *command, check=True):
+        started = time.monotonic()
         result = subprocess.run(command, env=self.environment(), capture_output=True, timeout=30)
+        if os.environ.get("INIMENU_E2E_TRACE"):
+            print("%6.2f s  %s" % (time.monotonic() - started, " ".join(command)))
         if check and result.returncode != 0:
             raise HarnessError("%s failed: %s" % (" ".join(command), result.stderr.decode().strip()))
         return result.stdout.decode("utf-8", "replace")
@@ -348,7 +351,20 @@ class Session:
             time.sleep(0.1)
 
     def move(self, x, y):
-        self._x("xdotool", "mousemove", "--sync", str(x), str(y))
+        """Moves the pointer and waits until X reports it there. (xdotool's --sync would wait for
+        a motion that never comes when the pointer is there already.)"""
+        self._x("xdotool", "mousemove", str(x), str(y))
+        deadline = time.monotonic() + 5
+        while self.pointer() != (x, y):
+            if time.monotonic() > deadline:
+                raise HarnessError("the pointer did not reach (%d, %d)" % (x, y))
+            time.sleep(0.02)
+
+    def pointer(self):
+        """(x, y) of the pointer on the screen."""
+        location = self._x("xdotool", "getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in location.split() if "=" in line)
+        return int(values["X"]), int(values["Y"])
 
     def click(self, x, y, button=1):
         self.move(x, y)

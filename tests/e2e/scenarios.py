@@ -159,6 +159,25 @@ def launcher_placement(session):
     expect_equal(program_windows(session), [], "windows after the end")
 
 
+def launcher_about(session):
+    """The system menu's "About..." opens the AboutBox template of the program's resources; Enter
+    closes it and the main window goes on."""
+    write_menu(session)
+    session.write("back.bmp", harness.bmp(640, 480, BACKGROUND))
+    session.start()
+    window = session.wait_window("E2E Menu")
+    session.key(window.id, "alt+space")  # the system menu; "About..." is its last entry
+    session.key(window.id, "Up", "Return")
+    about = session.wait_window("About ... ")
+    expect_equal(program_windows(session), ["About ... ", "E2E Menu"], "windows with the box up")
+    session.key(about.id, "Return")
+    session.wait_no_window("About ... ")
+    expect(session.running(), "the program ended with the About box")
+    client = LAUNCHER_PLACES[session.wine]["client"]
+    session.click(client[0] + 24, client[1] + 406)  # Exit
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
+
+
 def launcher_no_locator(session):
     session.start()
     check_box(session, "ERROR", "can't find ini file")
@@ -177,7 +196,8 @@ def launcher_missing_background(session):
 
 
 SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_placement,
-                                     launcher_no_locator, launcher_missing_background)}
+                                     launcher_about, launcher_no_locator,
+                                     launcher_missing_background)}
 
 
 def main():

@@ -69,7 +69,6 @@ def setup(prefix):
     for folder in FONT_FOLDERS:
         for font in glob.glob(os.path.join(folder, "*.tt[fc]")):
             shutil.copy(font, fonts)
-    run(["wineboot", "-u"], env)  # let the copied fonts and settings take effect
     print("wine prefix ready:", prefix, "on display", display)
 
 
