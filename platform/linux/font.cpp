@@ -24,6 +24,9 @@ constexpr int FONT_SYSTEM_HEIGHT = 16;
 constexpr int FONT_SYSTEM_WIDTH = 7;
 // The cell height of a font asked for with lfHeight 0.
 constexpr int FONT_DEFAULT_HEIGHT = 16;
+// Sizes are capped at this many pixels per em: a larger font is absurd on any screen, and its
+// glyph images would take gigabytes.
+constexpr double FONT_MAX_PIXELS = 2048;
 
 // One font file's face, loaded once, with the metrics the sizing rules use (in font units).
 struct FONT_FILE {
@@ -152,6 +155,7 @@ static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, c
 // A face of a file at a size, made once.
 static FONT_FACE* FONT_FaceAt(const FONT_MATCH& match, double xPixels, double yPixels) {
     FONT_CACHE* cache = FONT_Cache();
+    xPixels = std::min(xPixels, FONT_MAX_PIXELS), yPixels = std::min(yPixels, FONT_MAX_PIXELS);
     long xSize = std::max(64L, std::lround(xPixels * 64)),
          ySize = std::max(64L, std::lround(yPixels * 64));
     auto key = std::make_tuple(match.file, xSize, ySize, match.embolden, match.oblique);
@@ -288,9 +292,7 @@ bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics) {
         tm.tmAveCharWidth = FONT_SYSTEM_WIDTH;
     } else {
         const FONT_FILE* file = face->file;
-        tm.tmHeight = lf.lfHeight > 0
-                          ? lf.lfHeight
-                          : LONG(std::lround((file->winAscent + file->winDescent) * yScale));
+        tm.tmHeight = LONG(std::lround((file->winAscent + file->winDescent) * yScale));
         tm.tmAscent = LONG(std::lround(file->winAscent * yScale));
         tm.tmAveCharWidth = LONG(std::lround(file->avgCharWidth * xScale));
     }

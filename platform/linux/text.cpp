@@ -37,10 +37,21 @@ static bool TEXT_IsWide(char32_t c) {
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+// Texts are cut at this many characters and coordinates kept within this range, so that no sum
+// of widths and positions can overflow.
+constexpr size_t TEXT_MAX_CHARS = 65536;
+constexpr LONG TEXT_MAX_COORD = LONG(1) << 28;
+
+static LONG TEXT_Clamp(LONG v) { return std::clamp(v, -TEXT_MAX_COORD, TEXT_MAX_COORD); }
+static RECT TEXT_ClampRect(const RECT& r) {
+    return {TEXT_Clamp(r.left), TEXT_Clamp(r.top), TEXT_Clamp(r.right), TEXT_Clamp(r.bottom)};
+}
+
 // The characters of the text; without DT_NOPREFIX '&' marks the next character and "&&" is one
 // '&' (a '&' at the very end is dropped).
 static void TEXT_Decode(const char* text, int length, bool prefixes, std::vector<TEXT_CHAR>* out) {
     std::u32string unicode = CP_ToUnicode(text, length, GetACP());
+    if (unicode.size() > TEXT_MAX_CHARS) unicode.resize(TEXT_MAX_CHARS);
     for (size_t i = 0; i < unicode.size(); i++) {
         if (prefixes && unicode[i] == U'&') {
             if (++i >= unicode.size()) break;
@@ -235,27 +246,28 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) 
     DCOBJ* object = DC_FromHandle(dc);
     TEXT_LAYOUT layout;
     if (!rect || !TEXT_Begin(object, text, length, format, &layout)) return 0;
-    TEXT_Layout(layout, rect->right - rect->left);
+    RECT box = TEXT_ClampRect(*rect);
+    TEXT_Layout(layout, box.right - box.left);
     LONG lineHeight = layout.metrics.tm.tmHeight;
-    LONG total = LONG(layout.lines.size()) * lineHeight;
-    LONG top = rect->top;
+    LONG total = LONG(std::min<size_t>(layout.lines.size(), TEXT_MAX_CHARS)) * lineHeight;
+    LONG top = box.top;
     bool single = format & DT_SINGLELINE;
     if (single && (format & DT_VCENTER))
-        top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        top = box.top + (box.bottom - box.top - lineHeight) / 2;
     else if (single && (format & DT_BOTTOM))
-        top = rect->bottom - lineHeight;
+        top = box.bottom - lineHeight;
     int result =
-        single && (format & (DT_VCENTER | DT_BOTTOM)) ? int(top + total - rect->top) : int(total);
+        single && (format & (DT_VCENTER | DT_BOTTOM)) ? int(top + total - box.top) : int(total);
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (const TEXT_LINE& line : layout.lines) widest = std::max(widest, line.width);
-        rect->right = rect->left + widest;
-        rect->bottom = rect->top + total;
+        rect->right = box.left + widest;
+        rect->bottom = box.top + total;
         return int(total);
     }
-    POINT origin = object->windowOrigin;
-    RECT device = {LONG(rect->left - origin.x), LONG(rect->top - origin.y),
-                   LONG(rect->right - origin.x), LONG(rect->bottom - origin.y)};
+    POINT origin = {TEXT_Clamp(object->windowOrigin.x), TEXT_Clamp(object->windowOrigin.y)};
+    RECT device = {box.left - origin.x, box.top - origin.y, box.right - origin.x,
+                   box.bottom - origin.y};
     TEXT_TARGET target;
     if (!TEXT_Target(object, (format & DT_NOCLIP) ? nullptr : &device, &target)) return result;
     LONG y = top - origin.y;
@@ -284,7 +296,8 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     TEXT_TARGET target;
     if (!TEXT_Target(object, nullptr, &target)) return FALSE;
     for (const TEXT_LINE& line : layout.lines)
-        TEXT_DrawLine(layout, target, line, x - object->windowOrigin.x, y - object->windowOrigin.y);
+        TEXT_DrawLine(layout, target, line, TEXT_Clamp(x) - TEXT_Clamp(object->windowOrigin.x),
+                      TEXT_Clamp(y) - TEXT_Clamp(object->windowOrigin.y));
     if (target.touched.left < target.touched.right) DC_Touched(object, target.touched);
     return TRUE;
 }

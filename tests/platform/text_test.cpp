@@ -183,6 +183,21 @@ TEST_F(Text, PositiveHeightIsTheCellHeightNegativeTheEmHeight) {
     EXPECT_EQ(Metrics(zero.dc).tmHeight, 16) << "the default height";
 }
 
+// A menu file can ask for anything: absurd sizes and rectangles are survived, not obeyed.
+TEST_F(Text, AbsurdSizesAndRectanglesAreSurvived) {
+    Canvas canvas(40, 20);
+    canvas.Use(MakeFont("Arial", 1000000, 1000000));
+    TEXTMETRICA tm = Metrics(canvas.dc);
+    EXPECT_GT(tm.tmHeight, 1000);
+    EXPECT_LT(tm.tmHeight, 5000) << "capped, and reported as drawn";
+    RECT huge = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    EXPECT_GT(DrawTextA(canvas.dc, "Wg", -1, &huge, DT_WORDBREAK), 0);
+    SetWindowOrgEx(canvas.dc, INT32_MAX, INT32_MIN, nullptr);
+    RECT r = {0, 0, 10, 10};
+    DrawTextA(canvas.dc, "Wg", -1, &r, DT_NOCLIP);
+    EXPECT_TRUE(TextOutA(canvas.dc, INT32_MIN, INT32_MAX, "Wg", 2));
+}
+
 TEST_F(Text, WidthSetsTheAverageCharacterWidth) {
     struct Case {
         LONG width;
