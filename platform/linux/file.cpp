@@ -51,7 +51,8 @@ static const struct {
 // Win32 tells a missing file (its folder exists) from a missing folder on the way.
 static DWORD FILE_MissingError(const std::string& path) {
     size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
+    std::string folder =
+        slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
     struct stat info;
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? ERROR_FILE_NOT_FOUND
                                                                       : ERROR_PATH_NOT_FOUND;
@@ -206,7 +207,8 @@ UINT WINAPI _lread(HFILE number, LPVOID buffer, UINT bytes) {
         SetLastError(ERROR_ACCESS_DENIED);
         return static_cast<UINT>(HFILE_ERROR);
     }
-    return FILE_Read(file, buffer, bytes, &done) ? static_cast<UINT>(done) : static_cast<UINT>(HFILE_ERROR);
+    if (!FILE_Read(file, buffer, bytes, &done)) return static_cast<UINT>(HFILE_ERROR);
+    return static_cast<UINT>(done);
 }
 
 // _llseek: the new position from FILE_BEGIN, FILE_CURRENT or FILE_END; HFILE_ERROR for a bad
@@ -264,7 +266,8 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
                           HANDLE templateFile) {
     bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
     int openFlags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
-    if (!FILE_Disposition(disposition, &openFlags) || (disposition == TRUNCATE_EXISTING && !write)) {
+    bool valid = FILE_Disposition(disposition, &openFlags);
+    if (!valid || (disposition == TRUNCATE_EXISTING && !write)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }

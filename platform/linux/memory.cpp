@@ -86,7 +86,9 @@ static GLOBALBLOCK* MEMORY_NewFixed(size_t bytes, bool zero) {
 static GLOBALBLOCK* MEMORY_NewMovable(size_t bytes, bool zero) {
     auto* block = new (std::nothrow) GLOBALBLOCK;
     unsigned char* data = nullptr;
-    if (block && bytes > 0) data = static_cast<unsigned char*>(zero ? std::calloc(1, bytes) : std::malloc(bytes));
+    if (block && bytes > 0) {
+        data = static_cast<unsigned char*>(zero ? std::calloc(1, bytes) : std::malloc(bytes));
+    }
     if (!block || (bytes > 0 && !data)) {
         delete block;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -174,7 +176,8 @@ static HGLOBAL MEMORY_ReAllocMovable(GLOBALBLOCK* block, size_t bytes, UINT flag
 HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     if (MEMORY_Refuse(bytes)) return nullptr;
     bool zero = flags & GMEM_ZEROINIT;
-    return MEMORY_Handle(flags & GMEM_MOVEABLE ? MEMORY_NewMovable(bytes, zero) : MEMORY_NewFixed(bytes, zero));
+    bool movable = flags & GMEM_MOVEABLE;
+    return MEMORY_Handle(movable ? MEMORY_NewMovable(bytes, zero) : MEMORY_NewFixed(bytes, zero));
 }
 
 // GlobalReAlloc: keeps the contents, zeroes added bytes with GMEM_ZEROINIT, and on failure returns
@@ -186,7 +189,8 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
     if (!block) return nullptr;
     if (flags & GMEM_MODIFY) return memory;
     if (MEMORY_Refuse(bytes)) return nullptr;
-    return block->fixed ? MEMORY_ReAllocFixed(block, bytes, flags) : MEMORY_ReAllocMovable(block, bytes, flags);
+    if (block->fixed) return MEMORY_ReAllocFixed(block, bytes, flags);
+    return MEMORY_ReAllocMovable(block, bytes, flags);
 }
 
 // GlobalLock: a fixed block's pointer as it is; a movable block's bytes with its lock count raised,

@@ -1,11 +1,12 @@
 // Profile strings: GetPrivateProfileStringA and GetProfileStringA over INI files parsed once and
 // kept while their size and modification time stay the same.
 //
-// The reader follows Win32's observable rules: any run of CR and LF ends a line; lines are trimmed
-// of 0x09-0x0D, 0x1A and blanks; "[name]" (the last ']' closes it) starts a section and lines before
-// the first one form the section ""; the first '=' splits name and value, a line without one is a
-// name without value; there are no comments; names compare ignoring ASCII case; the first section
-// and the first entry of a name win; a NUL byte cuts the name or value it stands in.
+// The reader follows Win32's observable rules: any run of CR and LF ends a line; lines are
+// trimmed of 0x09-0x0D, 0x1A and blanks; "[name]" (the last ']' closes it) starts a section and
+// lines before the first one form the section ""; the first '=' splits name and value, a line
+// without one is a name without value; there are no comments; names compare ignoring ASCII case;
+// the first section and the first entry of a name win; a NUL byte cuts the name or value it
+// stands in.
 #include "linux/internal.h"
 
 #include <algorithm>
@@ -59,7 +60,9 @@ static std::string PROFILE_scratch;  // the folded name of the current lookup
 // ---------------------------------------------------------------------------------------------
 // Text
 
-static bool PROFILE_IsBlank(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
+static bool PROFILE_IsBlank(unsigned char c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' ';
+}
 
 static std::string_view PROFILE_Trim(std::string_view text) {
     while (!text.empty() && PROFILE_IsBlank(text.front())) text.remove_prefix(1);
@@ -138,9 +141,10 @@ static void PROFILE_AppendConverted(char32_t c, UINT codePage, std::string* out)
     char* inPointer = reinterpret_cast<char*>(in);
     char* outPointer = converted;
     size_t inLeft = sizeof in, outLeft = sizeof converted;
-    if (PROFILE_iconv == reinterpret_cast<iconv_t>(-1) ||
-        iconv(PROFILE_iconv, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1)) {
-        if (PROFILE_iconv != reinterpret_cast<iconv_t>(-1)) iconv(PROFILE_iconv, nullptr, nullptr, nullptr, nullptr);
+    const iconv_t none = reinterpret_cast<iconv_t>(-1);
+    if (PROFILE_iconv == none ||
+        iconv(PROFILE_iconv, &inPointer, &inLeft, &outPointer, &outLeft) == size_t(-1)) {
+        if (PROFILE_iconv != none) iconv(PROFILE_iconv, nullptr, nullptr, nullptr, nullptr);
         out->push_back('?');
         return;
     }
@@ -187,7 +191,9 @@ static std::string PROFILE_Decode(std::string bytes, UINT codePage) {
     std::string_view text = bytes;
     std::string out;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        for (size_t pos = 3; pos < text.size();) PROFILE_AppendAnsi(PROFILE_NextUtf8(text, &pos), codePage, &out);
+        for (size_t pos = 3; pos < text.size();) {
+            PROFILE_AppendAnsi(PROFILE_NextUtf8(text, &pos), codePage, &out);
+        }
         return out;
     }
     bool little = text.substr(0, 2) == "\xFF\xFE", big = text.substr(0, 2) == "\xFE\xFF";
@@ -221,7 +227,8 @@ static void PROFILE_AddEntry(PROFILE_FILE* file, std::string_view line) {
         entry.hasValue = true;
     }
     std::string folded;
-    section.index.emplace(PROFILE_Fold(entry.name, file->codePage, &folded), section.entries.size());
+    PROFILE_Fold(entry.name, file->codePage, &folded);
+    section.index.emplace(std::move(folded), section.entries.size());
     section.entries.push_back(std::move(entry));
 }
 
@@ -337,7 +344,8 @@ static const PROFILE_FILE* PROFILE_WinIni(void) {
 // Answers
 
 // The query's name is trimmed first, except when Win32 lists a section's keys (a null key).
-static const PROFILE_SECTION* PROFILE_FindSection(const PROFILE_FILE* file, LPCSTR name, bool trim) {
+static const PROFILE_SECTION* PROFILE_FindSection(const PROFILE_FILE* file, LPCSTR name,
+                                                  bool trim) {
     if (!file) return nullptr;
     std::string_view wanted = trim ? PROFILE_Trim(name) : std::string_view(name);
     auto found = file->index.find(PROFILE_Fold(wanted, file->codePage, &PROFILE_scratch));
@@ -347,7 +355,8 @@ static const PROFILE_SECTION* PROFILE_FindSection(const PROFILE_FILE* file, LPCS
 static const PROFILE_ENTRY* PROFILE_FindEntry(const PROFILE_FILE* file,
                                               const PROFILE_SECTION* section, LPCSTR key) {
     if (!section) return nullptr;
-    auto found = section->index.find(PROFILE_Fold(PROFILE_Trim(key), file->codePage, &PROFILE_scratch));
+    PROFILE_Fold(PROFILE_Trim(key), file->codePage, &PROFILE_scratch);
+    auto found = section->index.find(PROFILE_scratch);
     return found == section->index.end() ? nullptr : &section->entries[found->second];
 }
 
@@ -374,7 +383,8 @@ static DWORD PROFILE_CopyDefault(LPCSTR defaultValue, LPSTR buffer, DWORD size) 
 
 // A list of names, each NUL-terminated, ended by a second NUL. When it does not fit, Win32 cuts
 // it to size - 2 characters, ends it with two NULs and returns size - 2.
-static DWORD PROFILE_CopyList(const std::vector<std::string_view>& names, LPSTR buffer, DWORD size) {
+static DWORD PROFILE_CopyList(const std::vector<std::string_view>& names, LPSTR buffer,
+                              DWORD size) {
     if (size == 1) {
         buffer[0] = '\0';
         return 0;
@@ -408,7 +418,8 @@ static std::vector<std::string_view> PROFILE_KeyNames(const PROFILE_SECTION* sec
     std::vector<std::string_view> names;
     if (!section) return names;
     for (const PROFILE_ENTRY& entry : section->entries) {
-        if (entry.hasValue && !entry.name.empty() && entry.name[0] != ';') names.push_back(entry.name);
+        bool listed = entry.hasValue && !entry.name.empty() && entry.name[0] != ';';
+        if (listed) names.push_back(entry.name);
     }
     return names;
 }

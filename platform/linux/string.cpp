@@ -74,7 +74,9 @@ static const unsigned char* STRING_LowerTable(UINT codePage) {
     auto known = STRING_lowerTables.find(codePage);
     if (known != STRING_lowerTables.end()) return known->second.data();
     STRING_TABLE& table = STRING_lowerTables[codePage];
-    for (int b = 0; b < 256; b++) table[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+    for (int b = 0; b < 256; b++) {
+        table[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+    }
     if (!LOCALE_IconvName(codePage) || LOCALE_IsLeadByte(codePage, 0x81)) return table.data();
     char32_t points[256];
     STRING_Decode(codePage, points);
@@ -94,7 +96,8 @@ static int STRING_Compare(LPCSTR a, LPCSTR b, bool ignoreCase) {
     if (!a || !b) return a ? 1 : (b ? -1 : 0);
     UINT codePage = GetACP();
     const unsigned char* lower = STRING_LowerTable(codePage);
-    auto x = reinterpret_cast<const unsigned char*>(a), y = reinterpret_cast<const unsigned char*>(b);
+    auto x = reinterpret_cast<const unsigned char*>(a);
+    auto y = reinterpret_cast<const unsigned char*>(b);
     int caseOrder = 0;
     for (;; x++, y++) {
         if (lower[*x] != lower[*y]) return lower[*x] < lower[*y] ? -1 : 1;

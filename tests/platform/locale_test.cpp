@@ -89,7 +89,8 @@ TEST(Locale, LcAllThenLcMessagesThenLang) {
         {nullptr, "", "", "enu"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.all ? row.all : "-") + " " + (row.messages ? row.messages : "-"));
+        SCOPED_TRACE(std::string(row.all ? row.all : "-") + " " +
+                     (row.messages ? row.messages : "-"));
         Locale locale(row.all, row.messages, row.lang);
         EXPECT_EQ(Language(), row.code);
     }
@@ -157,7 +158,8 @@ TEST(Strings, LstrlenAAndLstrcpynA) {
         int size;
         const char* expected;  // null: nothing written
     };
-    const Row rows[] = {{0, nullptr}, {-1, nullptr}, {1, ""}, {3, "he"}, {6, "hello"}, {7, "hello"}, {100, "hello"}};
+    const Row rows[] = {{0, nullptr},  {-1, nullptr}, {1, ""},          {3, "he"},
+                        {6, "hello"},  {7, "hello"},  {100, "hello"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.size);
         char buffer[128];

@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
     std::filesystem::path corpus = std::filesystem::absolute(argv[1]);
     std::vector<Query> queries;
     std::map<std::string, Answer> answers;
-    if (!ReadQueries(corpus / "queries.tsv", &queries) || !ReadAnswers(corpus / "expected.tsv", &answers)) {
+    if (!ReadQueries(corpus / "queries.tsv", &queries) ||
+        !ReadAnswers(corpus / "expected.tsv", &answers)) {
         std::fprintf(stderr, "profile-conformance: cannot read the corpus in %s\n", argv[1]);
         return 2;
     }
@@ -187,13 +188,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (GetACP() != 1252) {
-        std::printf("note: the ANSI code page is %u; the corpus was recorded with 1252\n", GetACP());
+        std::printf("note: the ANSI code page is %u; the corpus was recorded with 1252\n",
+                    GetACP());
     }
     int passed = 0;
     std::vector<std::string> failures;
     for (const Query& query : queries) {
         auto expected = answers.find(query.id);
-        std::string problems = expected == answers.end() ? " no reference answer;" : Check(query, expected->second);
+        std::string problems = expected == answers.end() ? " no reference answer;"
+                                                         : Check(query, expected->second);
         if (problems.empty()) passed++;
         else failures.push_back(query.id + ":" + problems);
     }

@@ -172,7 +172,8 @@ TEST_F(Profile, ListsOfSectionsAndKeys) {
         {"Nosuch", 256, 3, "DEF\0"s},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.section ? row.section : "(null)") + " size " + std::to_string(row.size));
+        SCOPED_TRACE(std::string(row.section ? row.section : "(null)") + " size " +
+                     std::to_string(row.size));
         Result result = Read(row.section, nullptr, "DEF", row.size, ".\\l.ini");
         EXPECT_EQ(result.value, row.value);
         EXPECT_EQ(result.bytes, row.bytes);
@@ -187,7 +188,8 @@ TEST_F(Profile, ListsOfSectionsAndKeys) {
 TEST_F(Profile, ByteOrderMarksConvertToTheAnsiCodePage) {
     dir_.write("u8.ini",
                "\xEF\xBB\xBF[Sch\xC3\xB6n]\r\n"
-               "e=caf\xC3\xA9\r\neuro=\xE2\x82\xAC\r\nmacron=\xC4\x81\xC5\x81\r\ncjk=\xE6\x97\x85\r\n"
+               "e=caf\xC3\xA9\r\neuro=\xE2\x82\xAC\r\nmacron=\xC4\x81\xC5\x81\r\n"
+               "cjk=\xE6\x97\x85\r\n"
                "emoji=\xF0\x9F\x98\x80!\r\nbad=\xE9t\xC3\r\nru=\xD0\x96\r\n");
     std::string utf16 = "\xFF\xFE";
     std::string be = "\xFE\xFF";
@@ -244,7 +246,8 @@ TEST_F(Profile, WinIniAnswersOnlyTheLanguage) {
     EXPECT_EQ(GetProfileStringA("intl", "sCountry", "none  ", buffer, sizeof buffer), 4u);
     EXPECT_STREQ(buffer, "none");
     EXPECT_EQ(GetProfileStringA("windows", "load", nullptr, buffer, sizeof buffer), 0u);
-    EXPECT_EQ(GetPrivateProfileStringA("intl", "sLanguage", "", buffer, sizeof buffer, nullptr), 3u);
+    EXPECT_EQ(GetPrivateProfileStringA("intl", "sLanguage", "", buffer, sizeof buffer, nullptr),
+              3u);
     EXPECT_STREQ(buffer, "deu");
     EXPECT_EQ(GetProfileStringA(nullptr, nullptr, "", buffer, sizeof buffer), 5u);
     EXPECT_EQ(std::string(buffer, 6), std::string("intl\0\0", 6));
