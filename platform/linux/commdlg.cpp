@@ -226,7 +226,8 @@ static BOOL COMMDLG_Store(LPOPENFILENAMEA dialog, const std::string& path) {
     if (path.size() + 1 > dialog->nMaxFile || path.size() >= 0xFFFF) {
         COMMDLG_error = FNERR_BUFFERTOOSMALL;
         WORD needed = static_cast<WORD>(path.size() + 1 > 0xFFFF ? 0xFFFF : path.size() + 1);
-        if (dialog->nMaxFile >= sizeof needed) std::memcpy(dialog->lpstrFile, &needed, sizeof needed);
+        if (dialog->nMaxFile >= sizeof needed)
+            std::memcpy(dialog->lpstrFile, &needed, sizeof needed);
         return FALSE;
     }
     std::memcpy(dialog->lpstrFile, path.c_str(), path.size() + 1);
@@ -243,8 +244,9 @@ static BOOL COMMDLG_Store(LPOPENFILENAMEA dialog, const std::string& path) {
     return TRUE;
 }
 
-// The dialog, then Win32's rules for the name chosen: the default extension, OFN_FILEMUSTEXIST and
-// OFN_PATHMUSTEXIST (a name they refuse counts as a cancel, with a line on stderr), then the record.
+// The dialog, then Win32's rules for the name chosen: the default extension, OFN_FILEMUSTEXIST
+// and OFN_PATHMUSTEXIST (a name they refuse counts as a cancel, with a line on stderr), then the
+// record.
 // With OFN_OVERWRITEPROMPT, a name that the extension turns into an existing file's is offered in
 // the dialog again, whose own question then covers that file. The current directory never
 // changes, whatever OFN_NOCHANGEDIR says: the dialog is another process.

@@ -1,7 +1,7 @@
 // ShellExecuteA with the "open" verb. A program (an ELF file or a "#!" script with execute
-// permission) is started directly with posix_spawn, never through a shell, its parameter text split
-// into arguments by Windows' command-line rules; documents, folders and URLs go to xdg-open. No call
-// waits for what it started: children are reaped later without blocking.
+// permission) is started directly with posix_spawn, never through a shell, its parameter text
+// split into arguments by Windows' command-line rules; documents, folders and URLs go to xdg-open.
+// No call waits for what it started: children are reaped later without blocking.
 #include "linux/desktop.h"
 #include "linux/internal.h"
 
@@ -30,9 +30,9 @@ static std::vector<pid_t> SHELL_children;
 static HINSTANCE SHELL_Result(INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
 
 // The C runtime's rules for the arguments after the program name: blanks and tabs separate them;
-// quotes group; 2n backslashes and a quote give n backslashes and the quote opens or closes a quoted
-// part; 2n+1 give n backslashes and a literal quote; other backslashes are literal; inside a quoted
-// part "" is a literal quote and the part goes on; an unclosed quote runs to the end.
+// quotes group; 2n backslashes and a quote give n backslashes and the quote opens or closes a
+// quoted part; 2n+1 give n backslashes and a literal quote; other backslashes are literal; inside
+// a quoted part "" is a literal quote and the part goes on; an unclosed quote runs to the end.
 static std::vector<std::string> SHELL_SplitParameters(const char* text) {
     std::vector<std::string> args;
     const char* p = text ? text : "";

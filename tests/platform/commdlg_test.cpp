@@ -79,7 +79,8 @@ protected:
         dir.write("answers", lines);
         fs::remove(dir.file("runs"));
         std::string runs = "'" + dir.file("runs") + "'";
-        std::string script = "#!/bin/sh\nn=$(( $(/bin/cat " + runs + " 2>/dev/null || echo 0) + 1 ))\n"
+        std::string script = "#!/bin/sh\n"
+                             "n=$(( $(/bin/cat " + runs + " 2>/dev/null || echo 0) + 1 ))\n"
                              "echo $n > " + runs + "\n"
                              "printf '%s\\0' \"$@\" > '" + dir.file("args") + "'\n"
                              "answer=$(/bin/sed -n \"${n}p\" '" + dir.file("answers") + "')\n"
@@ -89,7 +90,9 @@ protected:
         chmod(program.c_str(), 0755);
     }
     int DialogRuns() { return std::atoi(ReadWholeFile(dir.file("runs")).c_str()); }
-    std::vector<std::string> DialogArguments() { return SplitRecord(ReadWholeFile(dir.file("args"))); }
+    std::vector<std::string> DialogArguments() {
+        return SplitRecord(ReadWholeFile(dir.file("args")));
+    }
 };
 
 // The parameters of the program's recovery dialog: open an .exe, the file name box "*.exe".

@@ -1,6 +1,6 @@
-// ShellExecuteA on the real desktop: programs and scripts started in a temporary folder (a file they
-// write proves the start and holds the arguments they got), documents, folders and URLs handed to a
-// fake xdg-open, the Win32 result codes, and reaping.
+// ShellExecuteA on the real desktop: programs and scripts started in a temporary folder (a file
+// they write proves the start and holds the arguments they got), documents, folders and URLs
+// handed to a fake xdg-open, the Win32 result codes, and reaping.
 #include "winapi.h"
 
 #include "support/scripted_desktop.h"
@@ -289,7 +289,8 @@ TEST_F(ShellTest, DocumentsFoldersAndUrlsGoToXdgOpen) {
         {"setup.exe", dir.file("setup.exe")},
         {"Folder", dir.file("Folder")},
         {dir.path().c_str(), dir.path()},
-        {"https://example.com/a b?q=$(touch pwned)&x=|", "https://example.com/a b?q=$(touch pwned)&x=|"},
+        {"https://example.com/a b?q=$(touch pwned)&x=|",
+         "https://example.com/a b?q=$(touch pwned)&x=|"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
