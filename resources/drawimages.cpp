@@ -1,9 +1,9 @@
 // Draws the program's two pictures and writes them as Windows icon and cursor files:
-//   setup.ico  icon "SETUP", 32 by 32, 16 colours (4 bits per pixel, the standard 16-colour palette)
+//   setup.ico  icon "SETUP", 32 by 32, 16 colours (4 bits per pixel, the standard palette)
 //   hand.cur   cursor 104, 32 by 32 monochrome pointing hand, hot spot at (0, 0)
 //
 //   inimenu-drawimages --write DIR   writes both files into DIR
-//   inimenu-drawimages --check DIR   compares them with the files in DIR; exit status 1 on a difference
+//   inimenu-drawimages --check DIR   compares them with the files in DIR (status 1: they differ)
 //
 // The pictures are the character maps below; each character is one pixel ('.' is transparent).
 #include <cstdint>

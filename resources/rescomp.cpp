@@ -5,8 +5,8 @@
 //   inimenu-rescomp SCRIPT.rc OUTPUT.cpp
 //
 // It reads the subset of the script language the program uses: ICON and CURSOR statements naming a
-// file, and DIALOG with STYLE, CAPTION, FONT and BEGIN ... END holding DEFPUSHBUTTON, PUSHBUTTON and
-// LTEXT controls. Numbers may be written as expressions of constants, '|', '+', '-' and parentheses.
+// file, and DIALOG with STYLE, CAPTION, FONT and BEGIN ... END holding DEFPUSHBUTTON, PUSHBUTTON
+// and LTEXT controls. Numbers may be expressions of constants, '|', '+', '-' and parentheses.
 // Preprocessor lines: #include "file" (its #defines are read), #include <...> (ignored: the window
 // style constants are built in), #define NAME value, #pragma (ignored). Styles are composed as
 // windres composes them: STYLE replaces the default, CAPTION adds WS_CAPTION, FONT adds DS_SETFONT.
@@ -166,7 +166,8 @@ void LexLine(const Script& script, const std::string& line, int lineNo, std::vec
             continue;
         } else if (std::isalpha(c) || c == '_') {
             size_t end = i;
-            while (end < line.size() && (std::isalnum((unsigned char)line[end]) || line[end] == '_'))
+            while (end < line.size() &&
+                   (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
                 end++;
             token.kind = Token::kName;
             token.text = line.substr(i, end - i);
@@ -418,7 +419,8 @@ void ParseImage(Script& script, const std::string& type, const std::string& name
     std::string bytes;
     if (!ReadBytes(script.folder + file, &bytes)) Fail(script, line, "cannot read " + file);
     for (const ImageFile& other : script.files) {
-        if (other.type == type && other.name == name) Fail(script, line, "second " + type + " " + name);
+        if (other.type == type && other.name == name)
+            Fail(script, line, "second " + type + " " + name);
     }
     script.files.push_back({type, name, std::vector<unsigned char>(bytes.begin(), bytes.end())});
 }
@@ -488,7 +490,8 @@ void WriteDialogs(std::ostream& out, const Script& script) {
                 << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", " << Hex(c.style)
                 << "},\n";
         }
-        if (script.dialogs[d].controls.empty()) out << "    {nullptr, nullptr, 0, 0, 0, 0, 0, 0},\n";
+        if (script.dialogs[d].controls.empty())
+            out << "    {nullptr, nullptr, 0, 0, 0, 0, 0, 0},\n";
         out << "};\n";
     }
     out << "static const RES_DIALOG RES_dialogs[] = {\n";
@@ -498,7 +501,8 @@ void WriteDialogs(std::ostream& out, const Script& script) {
             << ", " << g.pointSize << ", " << g.x << ", " << g.y << ", " << g.cx << ", " << g.cy
             << ", " << Hex(g.style) << ", " << g.controls.size() << ", RES_items" << d << "},\n";
     }
-    if (script.dialogs.empty()) out << "    {nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr},\n";
+    if (script.dialogs.empty())
+        out << "    {nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr},\n";
     out << "};\n\n";
 }
 

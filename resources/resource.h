@@ -1,7 +1,7 @@
-// Identifiers of the program's resources, grouped by kind. Included by the resource script (through
-// the C preprocessor of windres, or inimenu-rescomp on Linux) and by the program's code, so it holds
-// plain object-like #defines only. The script spells named resources as bare names (a quoted name
-// would run into the string before it); the string macros here are for the program's code.
+// Identifiers of the program's resources, grouped by kind. Included by the resource script
+// (through the C preprocessor of windres, or inimenu-rescomp on Linux) and by the program's code,
+// so it holds plain object-like #defines only. The script spells named resources as bare names (a
+// quoted name would run into the string before it); the string macros are for the program's code.
 #pragma once
 
 // Icons (named)

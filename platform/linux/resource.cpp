@@ -123,7 +123,9 @@ static bool RESOURCE_ChooseEntry(const unsigned char* data, size_t size, RESOURC
     return found;
 }
 
-static bool RESOURCE_GetBit(const unsigned char* row, int x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
+static bool RESOURCE_GetBit(const unsigned char* row, int x) {
+    return (row[x / 8] >> (7 - x % 8)) & 1;
+}
 
 // The palette index (bit counts up to 8) or the 0xAARRGGBB colour (24 and 32) of one pixel.
 static uint32_t RESOURCE_Pixel(const unsigned char* row, int x, int bits) {

@@ -16,7 +16,8 @@ import struct
 import subprocess
 import sys
 
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comdlg32.dll", "msvcrt.dll"}
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comdlg32.dll",
+               "msvcrt.dll"}
 
 WS_CHILD, WS_VISIBLE, WS_GROUP, WS_TABSTOP = 0x40000000, 0x10000000, 0x00020000, 0x00010000
 WS_CAPTION, WS_SYSMENU, DS_MODALFRAME, DS_SETFONT = 0x00C00000, 0x00080000, 0x80, 0x40
@@ -55,10 +56,12 @@ def check_headers(exe):
     check("file format pei-i386" in dump, "not a 32-bit i386 program")
     check(re.search(r"^Subsystem\s+00000002", dump, re.M), "not for the Windows GUI subsystem")
     dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
-    check(dlls and dlls <= SYSTEM_DLLS, "imports other than system DLLs: %s" % sorted(dlls - SYSTEM_DLLS))
+    check(dlls and dlls <= SYSTEM_DLLS,
+          "imports other than system DLLs: %s" % sorted(dlls - SYSTEM_DLLS))
     base = re.search(r"Ordinal Base\s+(\d+)", dump)
-    names = dict((name, int(index)) for index, name in
-                 re.findall(r"^\s*\[\s*(\d+)\] (\w+)\s*$", dump.split("[Ordinal/Name Pointer] Table")[-1], re.M))
+    table = dump.split("[Ordinal/Name Pointer] Table")[-1]
+    names = dict((name, int(index))
+                 for index, name in re.findall(r"^\s*\[\s*(\d+)\] (\w+)\s*$", table, re.M))
     for name, ordinal in (("MainWndProc", 1), ("About", 2)):
         check(base and name in names and int(base.group(1)) + names[name] == ordinal,
               "%s is not exported by name as ordinal %d" % (name, ordinal))
@@ -76,15 +79,18 @@ def check_images(exe):
     icon = resource(exe, 14, "SETUP")
     if len(icon) >= 20:
         width, height, colours, _, planes, bits, _, icon_id = struct.unpack("<BBBBHHIH", icon[6:20])
-        check((width, height, colours, bits) == (32, 32, 16, 4), "icon SETUP is not 32x32 in 16 colours")
+        check((width, height, colours, bits) == (32, 32, 16, 4),
+              "icon SETUP is not 32x32 in 16 colours")
         image = resource(exe, 3, icon_id)
-        check(struct.unpack("<IiiHH", image[:16]) == (40, 32, 64, 1, 4), "icon image is not 32x32x4")
+        check(struct.unpack("<IiiHH", image[:16]) == (40, 32, 64, 1, 4),
+              "icon image is not 32x32x4")
     cursor = resource(exe, 12, 104)
     if len(cursor) >= 20:
         cursor_id = struct.unpack("<H", cursor[18:20])[0]
         image = resource(exe, 1, cursor_id)
         check(struct.unpack("<HH", image[:4]) == (0, 0), "the cursor's hot spot is not (0, 0)")
-        check(struct.unpack("<IiiHH", image[4:20]) == (40, 32, 64, 1, 1), "cursor image is not 32x32x1")
+        check(struct.unpack("<IiiHH", image[4:20]) == (40, 32, 64, 1, 1),
+              "cursor image is not 32x32x1")
 
 
 def text_or_ordinal(data, at):

@@ -55,7 +55,8 @@ class Window:
         self.x, self.y, self.width, self.height = x, y, width, height
 
     def __repr__(self):
-        return "Window(%s %r %dx%d+%d+%d)" % (self.id, self.name, self.width, self.height, self.x, self.y)
+        return "Window(%s %r %dx%d+%d+%d)" % (self.id, self.name, self.width, self.height,
+                                              self.x, self.y)
 
 
 # 0x400003 "title": ("res" "Class")  640x500+0+0  +192+134
@@ -264,7 +265,8 @@ class Session:
         if os.environ.get("INIMENU_E2E_TRACE"):
             print("%6.2f s  %s" % (time.monotonic() - started, " ".join(command)))
         if check and result.returncode != 0:
-            raise HarnessError("%s failed: %s" % (" ".join(command), result.stderr.decode().strip()))
+            raise HarnessError("%s failed: %s"
+                               % (" ".join(command), result.stderr.decode().strip()))
         return result.stdout.decode("utf-8", "replace")
 
     def windows(self):
@@ -299,7 +301,8 @@ class Session:
                 raise HarnessError("the program ended (status %s) without a window %r"
                                    % (self.process.returncode, title))
             time.sleep(0.05)
-        raise HarnessError("no window %r within %g s; windows: %r" % (title, timeout, self.windows()))
+        raise HarnessError("no window %r within %g s; windows: %r"
+                           % (title, timeout, self.windows()))
 
     def wait_no_window(self, title, timeout=10):
         deadline = time.monotonic() + timeout
@@ -313,7 +316,8 @@ class Session:
         deadline = time.monotonic() + timeout
         while self.wm_name(wid) != title:
             if time.monotonic() > deadline:
-                raise HarnessError("window %s is named %r, not %r" % (wid, self.wm_name(wid), title))
+                raise HarnessError("window %s is named %r, not %r"
+                                   % (wid, self.wm_name(wid), title))
             time.sleep(0.05)
 
     def geometry(self, wid):
@@ -336,7 +340,8 @@ class Session:
             raise HarnessError("import failed: " + raw.stderr.decode().strip())
         width, height = self.screen
         if len(raw.stdout) != width * height * 3:
-            raise HarnessError("screenshot of %d bytes for %dx%d" % (len(raw.stdout), width, height))
+            raise HarnessError("screenshot of %d bytes for %dx%d"
+                               % (len(raw.stdout), width, height))
         return Image(width, height, raw.stdout)
 
     def wait_pixel(self, x, y, colour, timeout=10):
@@ -391,6 +396,10 @@ class Session:
 def _unescape_wine(text):
     """Undoes the escapes of Wine's debugstr_w."""
     simple = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
-    return re.sub(r"\\(x[0-9a-fA-F]{1,4}|u[0-9a-fA-F]{4}|.)",
-                  lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] in "xu" and len(m.group(1)) > 1
-                  else simple.get(m.group(1), m.group(1)), text)
+    def replace(match):
+        escape = match.group(1)
+        if escape[0] in "xu" and len(escape) > 1:
+            return chr(int(escape[1:], 16))
+        return simple.get(escape, escape)
+
+    return re.sub(r"\\(x[0-9a-fA-F]{1,4}|u[0-9a-fA-F]{4}|.)", replace, text)

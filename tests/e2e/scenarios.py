@@ -67,7 +67,7 @@ def check_box_text_headless(session, caption, text):
            "stderr without a display does not show the box %r / %r: %r" % (caption, text, stderr))
 
 
-# -- the harness's own fixture ---------------------------------------------------------------------
+# -- the harness's own fixture ---------------------------------------------------------------
 
 # Where the fixture's 300 by 220 window at (100, 50) has its client area. Natively the SDL window is
 # the client area (outer height less 20). Wine without a window manager draws the frame itself: a
@@ -106,7 +106,7 @@ def fixture_box(session):
     expect_equal(program_windows(session), [], "windows after the end")
 
 
-# -- the launcher ------------------------------------------------------------------------------------
+# -- the launcher ----------------------------------------------------------------------------
 
 MENU = """
 [Main]
@@ -215,7 +215,7 @@ def main():
             try:
                 SCENARIOS[options.scenario](session)
             finally:
-                if session.process is not None and os.path.exists(os.path.join(session.folder, ".stderr")):
+                if os.path.exists(os.path.join(session.folder, ".stderr")):
                     output = session.stderr().strip()
                     if output:
                         print("program stderr:\n" + output[-4000:])

@@ -33,7 +33,8 @@ REGISTRY = [
     (r"HKCU\Software\Wine\WineDbg", "ShowCrashDialog", "0"),
 ]
 
-FONT_FOLDERS = ["/usr/share/wine/fonts", "/usr/lib/wine/fonts", "/usr/lib/i386-linux-gnu/wine/fonts"]
+FONT_FOLDERS = ["/usr/share/wine/fonts", "/usr/lib/wine/fonts",
+                "/usr/lib/i386-linux-gnu/wine/fonts"]
 
 
 def environment(prefix, display=None):
@@ -48,7 +49,8 @@ def environment(prefix, display=None):
 def run(command, env, timeout=120):
     result = subprocess.run(command, env=env, timeout=timeout, **QUIET)
     if result.returncode != 0:
-        raise SystemExit("wineprefix: %s failed with status %d" % (" ".join(command), result.returncode))
+        raise SystemExit("wineprefix: %s failed with status %d"
+                         % (" ".join(command), result.returncode))
 
 
 def setup(prefix):
