@@ -281,7 +281,7 @@ static bool PROFILE_ReadAll(int fd, std::string* bytes) {
 // Reads and parses a regular file; null when it cannot be read. The identity recorded is the
 // one from before reading, so a change while reading shows at the next call.
 static std::unique_ptr<PROFILE_FILE> PROFILE_Load(const std::string& path, UINT codePage) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a FIFO
     if (fd < 0) return nullptr;
     struct stat info;
     std::string bytes;
