@@ -87,14 +87,25 @@ TEST_P(FixtureTest, LogAsExpected) {
     }
 }
 
-// Each fixture whose lines are all shorter than 1023 characters validates the same with LF line
-// ends as with CR LF.
-TEST_P(FixtureTest, LineFeedTwinMatches) {
+// Fixtures whose lines are all shorter than 1023 characters (a longer line takes other slots when
+// it has no CR before its LF).
+std::vector<std::string> ShortLineFixtures() {
+    std::vector<std::string> names;
+    for (const std::string& name : Fixtures()) {
+        std::string text = ReadWholeFile((fs::path(INIMENU_TEST_DATA) / "fixtures" / name).string() + ".ini");
+        bool shortLines = true;
+        for (const std::string& line : SplitLines(text, "\r\n")) shortLines &= line.size() < 1023;
+        if (shortLines) names.push_back(name);
+    }
+    return names;
+}
+
+class LineFeedTwinTest : public ::testing::TestWithParam<std::string> {};
+
+// Such a fixture validates the same with LF line ends as with CR LF.
+TEST_P(LineFeedTwinTest, SameLog) {
     fs::path base = fs::path(INIMENU_TEST_DATA) / "fixtures" / GetParam();
     std::string text = ReadWholeFile(base.string() + ".ini");
-    for (const std::string& line : SplitLines(text, "\r\n")) {
-        if (line.size() >= 1023) GTEST_SKIP() << "long lines take other slots without their CR";
-    }
     std::string twin;
     for (size_t i = 0; i < text.size(); i++) {
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) twin += text[i];
@@ -107,7 +118,8 @@ TEST_P(FixtureTest, LineFeedTwinMatches) {
     EXPECT_EQ(lf.outcome, crlf.outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FixtureTest, ::testing::ValuesIn(Fixtures()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+auto ParamName = [](const ::testing::TestParamInfo<std::string>& info) { return info.param; };
+INSTANTIATE_TEST_SUITE_P(Files, FixtureTest, ::testing::ValuesIn(Fixtures()), ParamName);
+INSTANTIATE_TEST_SUITE_P(Files, LineFeedTwinTest, ::testing::ValuesIn(ShortLineFixtures()), ParamName);
 
 }  // namespace
