@@ -166,14 +166,21 @@ def launcher_about(session):
     session.write("back.bmp", harness.bmp(640, 480, BACKGROUND))
     session.start()
     window = session.wait_window("E2E Menu")
-    session.key(window.id, "alt+space")  # the system menu; "About..." is its last entry
-    session.key(window.id, "Up", "Return")
+    client = LAUNCHER_PLACES[session.wine]["client"]
+    # The system menu, whose last entry is "About...": under Wine from Alt+Space; natively from a
+    # right click in the window, which opens it as a window of its own.
+    if session.wine:
+        session.key(window.id, "alt+space")
+        session.key(window.id, "Up", "Return")
+    else:
+        session.click(client[0] + 300, client[1] + 200, button=3)
+        menu = session.wait_window("System menu")
+        session.key(menu.id, "Up", "Return")
     about = session.wait_window("About ... ")
     expect_equal(program_windows(session), ["About ... ", "E2E Menu"], "windows with the box up")
     session.key(about.id, "Return")
     session.wait_no_window("About ... ")
     expect(session.running(), "the program ended with the About box")
-    client = LAUNCHER_PLACES[session.wine]["client"]
     session.click(client[0] + 24, client[1] + 406)  # Exit
     expect_equal(session.wait_exit(), 0, "exit status after Exit")
 
