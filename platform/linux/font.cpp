@@ -117,8 +117,33 @@ static FONT_FILE* FONT_LoadFile(const std::string& path, int index) {
     return file;
 }
 
-// Asks fontconfig for the best face of a family at a weight and slant (and holding a character,
-// when one is given). Unknown families get fontconfig's default, the default sans face.
+// The file and index of a font pattern, loaded; null when it names none or cannot be read.
+static FONT_FILE* FONT_FileOf(FcPattern* font) {
+    FcChar8* path = nullptr;
+    int index = 0;
+    if (!font || FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch) return nullptr;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    return FONT_LoadFile(reinterpret_cast<const char*>(path), index);
+}
+
+// The first font of fontconfig's ranking for the pattern that holds the character: the best
+// match alone may be the family's own face, which lacks it.
+static FONT_FILE* FONT_FileWith(FcPattern* pattern, char32_t character) {
+    FcResult status;
+    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &status);
+    FONT_FILE* file = nullptr;
+    for (int i = 0; fonts && i < fonts->nfont && !file; i++) {
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch &&
+            FcCharSetHasChar(charset, character))
+            file = FONT_FileOf(fonts->fonts[i]);
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    return file;
+}
+
+// Asks fontconfig for the best face of a family at a weight and slant, or with a character, the
+// best that holds it. Unknown families get fontconfig's default, the default sans face.
 static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, char32_t character) {
     FONT_MATCH result;
     FcPattern* pattern = FcPatternCreate();
@@ -126,28 +151,24 @@ static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, c
     FcPatternAddInteger(pattern, FC_WEIGHT, weight);
     FcPatternAddInteger(pattern, FC_SLANT, slant);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcCharSet* charset = nullptr;
-    if (character) {
-        charset = FcCharSetCreate();
-        FcCharSetAddChar(charset, character);
-        FcPatternAddCharSet(pattern, FC_CHARSET, charset);
-    }
+    // A font's own face is chosen as for English text whatever the locale, so that its metrics do
+    // not change with the language (fontconfig puts CJK faces first for CJK locales); characters
+    // the face lacks come from the faces the locale prefers.
+    if (!character) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("en"));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
-    FcResult status;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &status);
-    FcChar8* path = nullptr;
-    int index = 0;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        result.file = FONT_LoadFile(reinterpret_cast<const char*>(path), index);
+    if (character) {
+        result.file = FONT_FileWith(pattern, character);
+    } else {
+        FcResult status;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &status);
+        result.file = FONT_FileOf(match);
+        if (match) FcPatternDestroy(match);
     }
     if (result.file) {
         result.embolden = weight >= FC_WEIGHT_DEMIBOLD && !result.file->bold;
         result.oblique = slant != FC_SLANT_ROMAN && !result.file->italic;
     }
-    if (match) FcPatternDestroy(match);
-    if (charset) FcCharSetDestroy(charset);
     FcPatternDestroy(pattern);
     return result;
 }

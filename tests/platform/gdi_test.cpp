@@ -278,6 +278,38 @@ TEST_F(Gdi, FillRectFillsLeftAndTopEdgesOnlyAndClips) {
     EXPECT_EQ(canvas.At(-1, 0), CLR_INVALID);
 }
 
+// A window's DC draws into its client pixels; a DC still held when the window goes is released
+// with it, and its handle fails from then on.
+TEST_F(Gdi, WindowDcDrawsIntoTheClientAndGoesWithTheWindow) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "GdiTestWindow";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND window = CreateWindowExA(0, "GdiTestWindow", "", WS_POPUP, 0, 0, 60, 40, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    HDC dc = GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    HBRUSH brush = CreateSolidBrush(kRed);
+    RECT r = {10, 10, 20, 20};
+    EXPECT_NE(FillRect(dc, &r, brush), 0);
+    EXPECT_EQ(GetPixel(dc, 15, 15), kRed);
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+    EXPECT_EQ(TEST_ClientPixel(window, 15, 15), kRed);
+    EXPECT_NE(TEST_ClientPixel(window, 5, 5), kRed);
+    EXPECT_EQ(ReleaseDC(window, dc), 0) << "released once";
+
+    HDC held = GetDC(window);
+    int withDc = TEST_Counts().deviceContexts;
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(TEST_Counts().deviceContexts, withDc - 1);
+    EXPECT_EQ(FillRect(held, &r, brush), 0) << "the DC went with its window";
+    EXPECT_EQ(ReleaseDC(window, held), 0);
+    EXPECT_EQ(GetDC(window), nullptr) << "no DC for a window that is gone";
+    DeleteObject(brush);
+    UnregisterClassA("GdiTestWindow", nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // CreateDIBitmap
 

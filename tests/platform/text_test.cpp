@@ -586,7 +586,7 @@ TEST_F(Text, DoubleByteTextBreaksBetweenCharacters) {
     SetBkMode(canvas.dc, TRANSPARENT);
     const char* one = "\x95\x5C";  // U+8868, second byte 0x5C
     int width = Width(canvas.dc, one);
-    EXPECT_GT(width, 8);
+    EXPECT_GT(width, Width(canvas.dc, "a")) << "a full-width character";
     EXPECT_EQ(Width(canvas.dc, "\x95\x5C\x95\x5C\x95\x5C"), 3 * width);
     RECT r = {0, 0, width, 0};
     EXPECT_EQ(DrawTextA(canvas.dc, "\x95\x5C\x95\x5C\x95\x5C", -1, &r, DT_WORDBREAK | DT_CALCRECT),
