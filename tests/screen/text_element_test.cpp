@@ -23,6 +23,7 @@ struct SplitRow {
 TEST(SplitTextElement, FieldsEscapesAndLimits) {
     const std::string longText(120, 'a');
     const std::string longValue = "1,2," + longText + ",Arial,1,,,FF";
+    const std::string keptText(100, 'a');
     const SplitRow rows[] = {
         {"20,40,Setup,Arial,1,16,8,0000FF", "20", "40", "Setup", "Arial", "1", "0000FF"},
         {"", "", "", "", "", "", ""},
@@ -36,7 +37,7 @@ TEST(SplitTextElement, FieldsEscapesAndLimits) {
         {" 1 , 2 , x , f ", " 1 ", " 2 ", " x ", " f ", "", ""},
         // A field past its limit keeps its first characters and the next field stays in place.
         {"123456789,2,t", "12345", "2", "t", "", "", ""},
-        {longValue.c_str(), "1", "2", std::string(100, 'a').c_str(), "Arial", "1", "FF"},
+        {longValue.c_str(), "1", "2", keptText.c_str(), "Arial", "1", "FF"},
     };
     for (const SplitRow& row : rows) {
         SCOPED_TRACE(row.value);
