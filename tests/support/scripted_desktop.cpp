@@ -3,6 +3,8 @@
 #include "linux/desktop.h"
 
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static ScriptedDesktop* SCRIPTED_current;
@@ -62,7 +64,13 @@ static BOOL SCRIPTED_FileDialog(LPOPENFILENAMEA ofn, bool save) {
     std::optional<std::string> answer = d.dialogAnswers.front();
     d.dialogAnswers.pop_front();
     if (!answer) return FALSE;
-    assert(answer->size() < ofn->nMaxFile);
+    // A scripted path that does not fit is a mistake of the test; it must not overrun the buffer
+    // in builds without asserts either.
+    if (answer->size() >= ofn->nMaxFile) {
+        std::fprintf(stderr, "scripted desktop: answer \"%s\" does not fit nMaxFile %lu\n",
+                     answer->c_str(), static_cast<unsigned long>(ofn->nMaxFile));
+        std::abort();
+    }
     std::memcpy(ofn->lpstrFile, answer->c_str(), answer->size() + 1);
     size_t slash = answer->find_last_of("/\\");
     size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
