@@ -34,5 +34,12 @@ test-windows:
 	cmake --build --preset mingw32 -j $(JOBS)
 	ctest --preset mingw32
 
+# Draws the example menus' pictures again and renders the screens shown in README.md and docs/.
+.PHONY: docs-pictures
+docs-pictures:
+	scripts/install-deps.sh build
+	cmake --preset linux -DINIMENU_TESTS=OFF
+	cmake --build --preset linux -j $(JOBS) --target docs-pictures
+
 clean:
 	rm -rf build
