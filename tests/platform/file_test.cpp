@@ -1,0 +1,301 @@
+// Paths (Windows-style names to native ones), OpenFile and the _l calls, CreateFileA and the calls
+// on its handles.
+#include "linux/testing.h"
+#include "support/temp_dir.h"
+#include "winapi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    Files() : cwd_(dir_.path()), openBefore_(TEST_Counts().files) {
+        dir_.write("Data/Sub/File.TXT", "0123456789");
+    }
+    ~Files() override { EXPECT_EQ(TEST_Counts().files, openBefore_) << "a file was left open"; }
+    std::string Native(const std::string& relative) const { return dir_.file(relative); }
+
+    TempDir dir_;
+    ChangeDir cwd_;
+    int openBefore_;
+};
+
+std::string FullPath(const char* name, LPSTR* filePart = nullptr) {
+    char buffer[1024];
+    DWORD length = GetFullPathNameA(name, sizeof buffer, buffer, filePart);
+    return length && length < sizeof buffer ? std::string(buffer, length) : "(failed)";
+}
+
+TEST_F(Files, WindowsPathsBecomeNative) {
+    std::string folder = fs::path(dir_.path()).filename().string();
+    const struct {
+        std::string name;
+        std::string expected;  // relative to the test's folder
+    } rows[] = {
+        {".\\Data\\Sub\\File.TXT", "Data/Sub/File.TXT"},
+        {"data\\sub\\file.txt", "Data/Sub/File.TXT"},  // components found whatever their case
+        {"DATA/SUB/FILE.TXT", "Data/Sub/File.TXT"},
+        {"Data\\Sub\\File.TXT. .", "Data/Sub/File.TXT"},  // trailing dots and blanks dropped
+        {"Data\\Sub \\file.txt", "Data/Sub/File.TXT"},
+        {"Data\\.\\Sub\\..\\Sub\\\\file.txt", "Data/Sub/File.TXT"},
+        {"..\\" + folder + "\\data", "Data"},
+        {"data\\Missing\\FILE.txt", "Data/Missing/FILE.txt"},  // missing components kept as written
+        {"data\\Missing.\\x", "Data/Missing/x"},
+        {"data\\sub\\new.txt", "Data/Sub/new.txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FullPath(row.name.c_str()), Native(row.expected));
+    }
+    EXPECT_EQ(FullPath("\\"), "/");
+    EXPECT_EQ(FullPath((dir_.path() + "\\DATA").c_str()), Native("Data"));
+}
+
+TEST_F(Files, FullPathNameSizeRulesAndFilePart) {
+    std::string expected = Native("Data/Sub/File.TXT");
+    LPSTR filePart = nullptr;
+    EXPECT_EQ(FullPath("data\\sub\\file.txt", &filePart), expected);
+
+    char buffer[1024];
+    std::memset(buffer, '#', sizeof buffer);
+    DWORD needed = static_cast<DWORD>(expected.size() + 1);
+    EXPECT_EQ(GetFullPathNameA("data\\sub\\file.txt", needed - 1, buffer, &filePart), needed);
+    EXPECT_EQ(buffer[0], '#');
+    EXPECT_EQ(GetFullPathNameA("data\\sub\\file.txt", needed, buffer, &filePart), needed - 1);
+    EXPECT_STREQ(buffer, expected.c_str());
+    ASSERT_NE(filePart, nullptr);
+    EXPECT_STREQ(filePart, "File.TXT");
+    EXPECT_EQ(GetFullPathNameA("data\\sub\\", sizeof buffer, buffer, &filePart),
+              Native("Data/Sub/").size());
+    EXPECT_EQ(filePart, nullptr);
+    EXPECT_EQ(GetFullPathNameA("", sizeof buffer, buffer, nullptr), 0u);
+}
+
+TEST_F(Files, CurrentDirectorySizeRules) {
+    std::string cwd = fs::current_path().string();
+    char buffer[1024];
+    std::memset(buffer, '#', sizeof buffer);
+    DWORD needed = static_cast<DWORD>(cwd.size() + 1);
+    EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), needed);
+    EXPECT_EQ(GetCurrentDirectoryA(needed - 1, buffer), needed);
+    EXPECT_EQ(buffer[0], '#');
+    EXPECT_EQ(GetCurrentDirectoryA(needed, buffer), needed - 1);
+    EXPECT_EQ(buffer, cwd);
+}
+
+TEST_F(Files, OpenFileReadsSeeksAndCloses) {
+    OFSTRUCT info;
+    std::memset(&info, 0x55, sizeof info);
+    HFILE file = OpenFile("data\\SUB\\file.txt", &info, OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(info.cBytes, sizeof(OFSTRUCT));
+    EXPECT_EQ(info.nErrCode, 0);
+    EXPECT_STREQ(info.szPathName, Native("Data/Sub/File.TXT").c_str());
+
+    char bytes[32] = {};
+    EXPECT_EQ(_lread(file, bytes, 4), 4u);
+    EXPECT_STREQ(bytes, "0123");
+    EXPECT_EQ(_lread(file, bytes, 32), 6u);  // the rest
+    EXPECT_EQ(_lread(file, bytes, 32), 0u);
+    EXPECT_EQ(_llseek(file, -3, FILE_END), 7);
+    EXPECT_EQ(_llseek(file, 1, FILE_CURRENT), 8);
+    EXPECT_EQ(_llseek(file, 0, FILE_BEGIN), 0);
+    EXPECT_EQ(_llseek(file, -1, FILE_BEGIN), HFILE_ERROR);
+    EXPECT_EQ(_llseek(file, 0, 7), HFILE_ERROR);
+    EXPECT_EQ(_lclose(file), 0);
+
+    // A closed HFILE stays invalid.
+    EXPECT_EQ(_lread(file, bytes, 4), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_llseek(file, 0, FILE_BEGIN), HFILE_ERROR);
+    EXPECT_EQ(_lclose(file), HFILE_ERROR);
+    EXPECT_EQ(_lclose(12345), HFILE_ERROR);
+}
+
+TEST_F(Files, OpenFileFailuresSetTheError) {
+    const struct {
+        const char* name;
+        UINT style;
+        DWORD error;
+    } rows[] = {
+        {"data\\missing.txt", OF_READ, ERROR_FILE_NOT_FOUND},
+        {"data\\nosuch\\file.txt", OF_READ, ERROR_PATH_NOT_FOUND},
+        {"data\\sub\\file.txt\\x", OF_READ, ERROR_PATH_NOT_FOUND},  // a file is no folder
+        {"data\\sub", OF_READ, ERROR_ACCESS_DENIED},                // a folder is no file
+        {"data", OF_EXIST, ERROR_ACCESS_DENIED},
+        {"data\\missing.txt", OF_WRITE, ERROR_FILE_NOT_FOUND},
+        {"data\\nosuch\\new.txt", OF_CREATE, ERROR_PATH_NOT_FOUND},
+        {"", OF_READ, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        OFSTRUCT info;
+        SetLastError(0);
+        EXPECT_EQ(OpenFile(row.name, &info, row.style), HFILE_ERROR);
+        EXPECT_EQ(GetLastError(), row.error);
+        EXPECT_EQ(info.nErrCode, row.error);
+    }
+}
+
+TEST_F(Files, OpenFileExistCreateAndWrite) {
+    OFSTRUCT info;
+    EXPECT_EQ(OpenFile("DATA\\sub\\FILE.txt", &info, OF_EXIST), 1);  // opened and closed again
+
+    HFILE created = OpenFile("data\\new.txt", &info, OF_CREATE);
+    ASSERT_NE(created, HFILE_ERROR);
+    EXPECT_EQ(_lclose(created), 0);
+    EXPECT_TRUE(fs::exists(Native("Data/new.txt")));
+
+    HFILE writeOnly = OpenFile("data\\sub\\file.txt", &info, OF_WRITE);
+    ASSERT_NE(writeOnly, HFILE_ERROR);
+    char byte;
+    EXPECT_EQ(_lread(writeOnly, &byte, 1), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(_lclose(writeOnly), 0);
+
+    HFILE truncating = OpenFile("data\\sub\\file.txt", &info, OF_CREATE | OF_READWRITE);
+    ASSERT_NE(truncating, HFILE_ERROR);
+    EXPECT_EQ(_lread(truncating, &byte, 1), 0u);
+    EXPECT_EQ(_lclose(truncating), 0);
+    EXPECT_EQ(fs::file_size(Native("Data/Sub/File.TXT")), 0u);
+}
+
+TEST_F(Files, OpenFileCutsALongPathNameButOpensTheFile) {
+    std::string name(40, 'n');
+    std::string relative = name + "/" + name + "/" + name + "/f.txt";
+    dir_.write(relative, "x");
+    std::string native = Native(relative);
+    ASSERT_GT(native.size(), 127u);
+    OFSTRUCT info;
+    HFILE file = OpenFile(relative.c_str(), &info, OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(std::string(info.szPathName), native.substr(0, 127));
+    EXPECT_EQ(_lclose(file), 0);
+}
+
+std::string Contents(const std::string& path) { return ReadWholeFile(path); }
+
+TEST_F(Files, CreateFileDispositions) {
+    const struct {
+        DWORD disposition;
+        bool exists;
+        bool opens;
+        DWORD error;           // GetLastError afterwards
+        const char* contents;  // the file's bytes afterwards; null: no file
+    } rows[] = {
+        {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
+        {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+        {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
+        {CREATE_ALWAYS, true, true, 183 /* ERROR_ALREADY_EXISTS */, ""},
+        {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
+        {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
+        {OPEN_ALWAYS, true, true, 183, "old"},
+        {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
+        {0, true, false, ERROR_INVALID_PARAMETER, "old"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.disposition) + (row.exists ? " existing" : " missing"));
+        std::string path = Native("out.txt");
+        fs::remove(path);
+        if (row.exists) dir_.write("out.txt", "old");
+        SetLastError(12345);
+        HANDLE file = CreateFileA(".\\out.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  row.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, row.opens);
+        EXPECT_EQ(GetLastError(), row.error);
+        if (file != INVALID_HANDLE_VALUE) {
+            EXPECT_TRUE(CloseHandle(file));
+        }
+        EXPECT_EQ(fs::exists(path), row.contents != nullptr);
+        if (row.contents) {
+            EXPECT_EQ(Contents(path), row.contents);
+        }
+    }
+    SetLastError(0);
+    EXPECT_EQ(CreateFileA("out.txt", GENERIC_READ, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);  // truncating needs write access
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(CreateFileA("data", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(Files, ReadWriteSizeAndEndOfFile) {
+    HANDLE file =
+        CreateFileA("data\\log.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, "hello world", 11, &written, nullptr));
+    EXPECT_EQ(written, 11u);
+    EXPECT_TRUE(WriteFile(file, "", 0, &written, nullptr));
+    char bytes[32];
+    DWORD read = 99;
+    EXPECT_FALSE(ReadFile(file, bytes, 4, &read, nullptr));  // not open for reading
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(read, 0u);
+    DWORD high = 99;
+    EXPECT_EQ(GetFileSize(file, &high), 11u);
+    EXPECT_EQ(high, 0u);
+    EXPECT_TRUE(CloseHandle(file));
+
+    file = CreateFileA("DATA\\LOG.TXT", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(ReadFile(file, bytes, 5, &read, nullptr));
+    EXPECT_EQ(std::string(bytes, read), "hello");
+    EXPECT_TRUE(SetEndOfFile(file));  // at the current position
+    EXPECT_EQ(GetFileSize(file, nullptr), 5u);
+    EXPECT_TRUE(ReadFile(file, bytes, sizeof bytes, &read, nullptr));
+    EXPECT_EQ(read, 0u);  // the end of the file is not an error
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(Contents(Native("Data/log.txt")), "hello");
+
+    file = CreateFileA("data\\log.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(WriteFile(file, "x", 1, &written, nullptr));
+    EXPECT_FALSE(SetEndOfFile(file));
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(Files, FullDiskIsAFailure) {
+    HANDLE full = CreateFileA("/dev/full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(full, INVALID_HANDLE_VALUE);
+    DWORD written = 99;
+    char block[4096] = {};
+    EXPECT_FALSE(WriteFile(full, block, sizeof block, &written, nullptr));
+    DWORD error = GetLastError();
+    EXPECT_TRUE(error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) << error;
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(CloseHandle(full));
+}
+
+TEST_F(Files, StaleHandlesFailCleanly) {
+    HANDLE file =
+        CreateFileA("data\\sub\\file.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(file));
+    int notAFile = 0;
+    HANDLE handles[] = {file, INVALID_HANDLE_VALUE, nullptr, &notAFile};
+    for (HANDLE handle : handles) {
+        SCOPED_TRACE(reinterpret_cast<uintptr_t>(handle));
+        char bytes[4];
+        DWORD count = 99;
+        SetLastError(0);
+        EXPECT_FALSE(CloseHandle(handle));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_FALSE(ReadFile(handle, bytes, 4, &count, nullptr));
+        EXPECT_EQ(count, 0u);
+        EXPECT_FALSE(WriteFile(handle, bytes, 4, &count, nullptr));
+        EXPECT_EQ(GetFileSize(handle, nullptr), INVALID_FILE_SIZE);
+        EXPECT_FALSE(SetEndOfFile(handle));
+    }
+}
+
+}  // namespace
