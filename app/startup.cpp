@@ -3,19 +3,19 @@
 #include "app/state.h"
 #include "app/wndproc.h"
 #include "menu/tree.h"
+#include "resources/resource.h"
 #include "screen/background.h"
 #include "validate/check.h"
 
 static const char kClassName[] = "InstallWClass";
 static const char kLocatorFile[] = ".\\inst.ini";
-static const WORD kHandCursor = 104;
 
 ATOM RegisterMainClass(HINSTANCE instance) {
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = MainWndProc;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, "SETUP");
+    windowClass.hIcon = LoadIconA(instance, IDI_SETUP);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = nullptr;  // the program draws everything itself
     windowClass.lpszClassName = kClassName;
@@ -83,7 +83,7 @@ int CreateMainWindow(HINSTANCE instance, int showCommand) {
     screenState.instance = instance;
 
     HDC screen = GetDC(nullptr);
-    screenState.handCursor = LoadCursorA(instance, MAKEINTRESOURCEA(kHandCursor));
+    screenState.handCursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDCUR_HAND));
     int screenHeight = GetDeviceCaps(screen, VERTRES);
     int screenWidth = GetDeviceCaps(screen, HORZRES);
     HWND window = CreateWindowExA(0, kClassName, "", WS_SYSMENU | WS_MINIMIZEBOX,
@@ -94,7 +94,7 @@ int CreateMainWindow(HINSTANCE instance, int showCommand) {
 
     HMENU systemMenu = GetSystemMenu(window, FALSE);
     AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(systemMenu, MF_STRING, kAboutCommand, "About...");
+    AppendMenuA(systemMenu, MF_STRING, IDM_ABOUT, "About...");
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     return 1;

@@ -21,6 +21,3 @@ int CreateMainWindow(HINSTANCE instance, int showCommand);
 // The whole program: start-up, then the message loop until the window is destroyed. Every failing
 // step ends it at once, after its own box where it has one. Always returns 0.
 int RunLauncher(HINSTANCE instance, HINSTANCE previousInstance, int showCommand);
-
-// The system menu's command that opens the About box.
-constexpr UINT kAboutCommand = 1;

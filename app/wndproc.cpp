@@ -5,6 +5,7 @@
 #include "menu/tree.h"
 #include "nav/activate.h"
 #include "nav/hover.h"
+#include "resources/resource.h"
 #include "screen/background.h"
 #include "screen/paint.h"
 #include "screen/text_element.h"
@@ -113,8 +114,8 @@ static LRESULT OnPaletteChanged(HWND window, HWND changer) {
 }
 
 static LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) != kAboutCommand) return DefWindowProcA(window, WM_SYSCOMMAND, wParam, lParam);
-    DialogBoxParamA(screenState.instance, "AboutBox", window, About, 0);
+    if (LOWORD(wParam) != IDM_ABOUT) return DefWindowProcA(window, WM_SYSCOMMAND, wParam, lParam);
+    DialogBoxParamA(screenState.instance, IDD_ABOUTBOX, window, About, 0);
     return 0;
 }
 
