@@ -1,9 +1,9 @@
 // inimenu-md2man VERSION IN.md OUT.1: turns one of the manual pages kept as Markdown in docs/ into
 // a man page. It knows the few forms those pages use: a first heading "# name(section)", "##"
 // section headings, paragraphs, code blocks indented by four spaces, "- " lists (continued by
-// lines indented by two spaces), tables of two or more columns, and `code`, **bold** and *emphasis*
-// inside a line. Exit status 0, or 1 when a file cannot be read or written or the first heading is
-// not of the form "# name(section)".
+// lines indented by two spaces), tables of two or more columns, and `code`, **bold**, *emphasis*
+// and [links](target) inside a line. Exit status 0, or 1 when a file cannot be read or written or
+// the first heading is not of the form "# name(section)".
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -14,13 +14,18 @@
 namespace {
 
 // Text for roff: backslashes escaped, hyphens in code written as minus signs (so that options can
-// be copied), and the inline marks turned into font changes.
+// be copied), the inline marks turned into font changes, and links reduced to their text.
 std::string Inline(const std::string& text) {
     std::string out;
     bool code = false, bold = false, emphasis = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '`') {
+        const size_t middle = c == '[' && !code ? text.find("](", i) : std::string::npos;
+        const size_t end = middle != std::string::npos ? text.find(')', middle) : std::string::npos;
+        if (end != std::string::npos) {
+            out += Inline(text.substr(i + 1, middle - i - 1));
+            i = end;
+        } else if (c == '`') {
             code = !code;
             out += code ? "\\fB" : "\\fR";
         } else if (code) {
