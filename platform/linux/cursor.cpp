@@ -1,1 +1,260 @@
+// Cursors and icons, the cursor shown, the mouse capture and the pointer position.
+//
+// Every cursor and icon is shared, as LoadCursorA and LoadIconA give them on Win32: loading the
+// same one twice gives the same handle, and they live until the layer shuts down. A cursor whose
+// SDL cursor cannot be made (headless drivers have no cursors) is still a valid handle.
 #include "linux/internal.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+struct CURSOROBJ {
+    OBJHDR hdr;
+    SDL_Cursor* sdl = nullptr;     // null: the driver has no cursors, or an icon
+    SDL_Surface* image = nullptr;  // an icon's picture, for window icons
+    WORD systemId = 0;             // IDC_ / IDI_ number of a system cursor or icon
+    bool icon = false;
+    const RES_FILE* resource = nullptr;  // the program's resource it was loaded from
+};
+
+static std::vector<CURSOROBJ*> CURSOR_all;
+static CURSOROBJ* CURSOR_current;
+static HWND CURSOR_capture;
+static POINT CURSOR_position;
+static bool CURSOR_positionKnown;
+
+// ---------------------------------------------------------------------------------------------
+// Monochrome cursors. Win32 combines an AND and an XOR mask with the screen (AND 0 XOR 0 black,
+// 0 1 white, 1 0 the screen, 1 1 the screen inverted); SDL takes mask and data bits (mask 1 data 1
+// black, 1 0 white, 0 0 transparent, 0 1 inverted). So mask = ~AND and data = ~(AND ^ XOR).
+
+constexpr uint8_t CURSOR_MaskBits(uint8_t andBits) { return uint8_t(~andBits); }
+constexpr uint8_t CURSOR_DataBits(uint8_t andBits, uint8_t xorBits) {
+    return uint8_t(~(andBits ^ xorBits));
+}
+// Bit 7 of each: AND 0 XOR 0 -> black (mask 1, data 1); 0 1 -> white (1, 0); 1 0 -> transparent
+// (0, 0); 1 1 -> inverted (0, 1).
+static_assert((CURSOR_MaskBits(0x00) & 0x80) && (CURSOR_DataBits(0x00, 0x00) & 0x80));
+static_assert((CURSOR_MaskBits(0x00) & 0x80) && !(CURSOR_DataBits(0x00, 0x80) & 0x80));
+static_assert(!(CURSOR_MaskBits(0x80) & 0x80) && !(CURSOR_DataBits(0x80, 0x00) & 0x80));
+static_assert(!(CURSOR_MaskBits(0x80) & 0x80) && (CURSOR_DataBits(0x80, 0x80) & 0x80));
+
+static SDL_Cursor* CURSOR_FromMasks(const RES_IMAGE& image) {
+    int rowBytes = image.width / 8, stride = ((image.width + 31) / 32) * 4;
+    size_t need = size_t(stride) * image.height;
+    if (image.width % 8 || image.andMask.size() < need || image.xorMask.size() < need)
+        return nullptr;
+    std::vector<Uint8> data(size_t(rowBytes) * image.height), mask(data.size());
+    for (int y = 0; y < image.height; y++) {
+        for (int x = 0; x < rowBytes; x++) {
+            uint8_t a = image.andMask[size_t(y) * stride + x],
+                    o = image.xorMask[size_t(y) * stride + x];
+            mask[size_t(y) * rowBytes + x] = CURSOR_MaskBits(a);
+            data[size_t(y) * rowBytes + x] = CURSOR_DataBits(a, o);
+        }
+    }
+    return SDL_CreateCursor(data.data(), mask.data(), image.width, image.height, image.hotX,
+                            image.hotY);
+}
+
+static SDL_Surface* CURSOR_Surface(const RES_IMAGE& image) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < image.height; y++)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch,
+                    &image.argb[size_t(y) * image.width], size_t(image.width) * 4);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+static CURSOROBJ* CURSOR_New(bool icon) {
+    auto* c = new CURSOROBJ;
+    c->hdr.stock = true;  // shared: never destroyed by the program, not counted as its objects
+    OBJ_Register(&c->hdr, OBJ_CURSOR);
+    c->icon = icon;
+    CURSOR_all.push_back(c);
+    return c;
+}
+
+static HCURSOR CURSOR_Handle(CURSOROBJ* c) { return reinterpret_cast<HCURSOR>(c); }
+
+struct CURSOR_SYSTEM {
+    WORD id;
+    SDL_SystemCursor sdl;
+};
+
+static const CURSOR_SYSTEM CURSOR_systemCursors[] = {
+    {32512, SDL_SYSTEM_CURSOR_ARROW},    {32513, SDL_SYSTEM_CURSOR_IBEAM},
+    {32514, SDL_SYSTEM_CURSOR_WAIT},     {32515, SDL_SYSTEM_CURSOR_CROSSHAIR},
+    {32516, SDL_SYSTEM_CURSOR_ARROW},    {32642, SDL_SYSTEM_CURSOR_SIZENWSE},
+    {32643, SDL_SYSTEM_CURSOR_SIZENESW}, {32644, SDL_SYSTEM_CURSOR_SIZEWE},
+    {32645, SDL_SYSTEM_CURSOR_SIZENS},   {32646, SDL_SYSTEM_CURSOR_SIZEALL},
+    {32648, SDL_SYSTEM_CURSOR_NO},       {32649, SDL_SYSTEM_CURSOR_HAND},
+    {32650, SDL_SYSTEM_CURSOR_WAITARROW},
+};
+static const WORD CURSOR_systemIcons[] = {32512, 32513, 32514, 32515, 32516, 32517, 32518};
+
+static HCURSOR CURSOR_LoadSystem(LPCSTR name, bool icon) {
+    WORD id = IS_INTRESOURCE(name) ? LOWORD(name) : 0;
+    for (CURSOROBJ* c : CURSOR_all)
+        if (c->icon == icon && !c->resource && c->systemId == id) return CURSOR_Handle(c);
+    const CURSOR_SYSTEM* found = nullptr;
+    for (const CURSOR_SYSTEM& s : CURSOR_systemCursors)
+        if (!icon && s.id == id) found = &s;
+    bool knownIcon = false;
+    for (WORD i : CURSOR_systemIcons) knownIcon |= icon && i == id;
+    if (!found && !knownIcon) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    CURSOROBJ* c = CURSOR_New(icon);
+    c->systemId = id;
+    if (found && SDL_WasInit(SDL_INIT_VIDEO)) c->sdl = SDL_CreateSystemCursor(found->sdl);
+    return CURSOR_Handle(c);
+}
+
+static HCURSOR CURSOR_LoadResource(LPCSTR name, bool icon) {
+    const RES_FILE* file = RES_FindFile(icon ? "ICON" : "CURSOR", name);
+    if (!file) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    for (CURSOROBJ* c : CURSOR_all)
+        if (c->resource == file && c->icon == icon) return CURSOR_Handle(c);
+    RES_IMAGE image;
+    if (!RES_DecodeIconFile(file->data, file->size, !icon, &image)) {
+        SetLastError(ERROR_BAD_FORMAT);
+        return nullptr;
+    }
+    CURSOROBJ* c = CURSOR_New(icon);
+    c->resource = file;
+    if (icon) {
+        c->image = CURSOR_Surface(image);
+    } else if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (image.monochrome) c->sdl = CURSOR_FromMasks(image);
+        if (!c->sdl) {
+            if (SDL_Surface* s = CURSOR_Surface(image)) {
+                c->sdl = SDL_CreateColorCursor(s, image.hotX, image.hotY);
+                SDL_FreeSurface(s);
+            }
+        }
+    }
+    return CURSOR_Handle(c);
+}
+
+// LoadCursorA: no instance gives the shared system cursors (IDC_ARROW and the other IDC_ values);
+// an instance looks the program's "CURSOR" resources up. A missing one gives NULL and
+// ERROR_RESOURCE_NAME_NOT_FOUND (ERROR_BAD_FORMAT for a resource that cannot be decoded).
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
+    if (!name) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return instance ? CURSOR_LoadResource(name, false) : CURSOR_LoadSystem(name, false);
+}
+
+// LoadIconA: as LoadCursorA, from the "ICON" resources; the system icons (IDI_) have no picture
+// here, so a window with one keeps SDL's own icon.
+HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
+    if (!name) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return instance ? CURSOR_LoadResource(name, true) : CURSOR_LoadSystem(name, true);
+}
+
+void CURSOR_SetWindowIcon(SDL_Window* window, HICON icon) {
+    auto* c = reinterpret_cast<CURSOROBJ*>(OBJ_Check(icon, OBJ_CURSOR));
+    if (window && c && c->image) SDL_SetWindowIcon(window, c->image);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cursor shown
+
+// SetCursor: returns the cursor set before; NULL hides the pointer until a cursor is set again.
+// A handle that is not a cursor changes nothing and gives NULL.
+HCURSOR WINAPI SetCursor(HCURSOR cursor) {
+    auto* c = reinterpret_cast<CURSOROBJ*>(OBJ_Check(cursor, OBJ_CURSOR));
+    if (cursor && !c) return nullptr;
+    CURSOROBJ* previous = CURSOR_current;
+    CURSOR_current = c;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (c && c->sdl) SDL_SetCursor(c->sdl);
+        SDL_ShowCursor(c ? SDL_ENABLE : SDL_DISABLE);
+    }
+    return previous ? CURSOR_Handle(previous) : nullptr;
+}
+
+HCURSOR WINAPI GetCursor(void) { return CURSOR_current ? CURSOR_Handle(CURSOR_current) : nullptr; }
+
+void CURSOR_Shutdown(void) {
+    for (CURSOROBJ* c : CURSOR_all) {
+        if (c->sdl) SDL_FreeCursor(c->sdl);
+        if (c->image) SDL_FreeSurface(c->image);
+        OBJ_Unregister(&c->hdr);
+        delete c;
+    }
+    CURSOR_all.clear();
+    CURSOR_current = nullptr;
+    CURSOR_capture = nullptr;
+    CURSOR_positionKnown = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture and the pointer position
+
+// SetCapture: every mouse event goes to the window, wherever the pointer is; returns the window
+// that held the capture (which gets WM_CAPTURECHANGED). SDL_CaptureMouse gives the positions
+// outside the window; headless drivers cannot capture, which changes nothing here.
+HWND WINAPI SetCapture(HWND window) {
+    if (!IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HWND previous = IsWindow(CURSOR_capture) ? CURSOR_capture : nullptr;
+    CURSOR_capture = window;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_CaptureMouse(SDL_TRUE);
+    if (previous && previous != window)
+        SendMessageA(previous, WM_CAPTURECHANGED, 0, LPARAM(window));
+    return previous;
+}
+
+// ReleaseCapture: the window that held the capture gets WM_CAPTURECHANGED; TRUE also when no
+// window held it.
+BOOL WINAPI ReleaseCapture(void) {
+    HWND previous = IsWindow(CURSOR_capture) ? CURSOR_capture : nullptr;
+    CURSOR_capture = nullptr;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_CaptureMouse(SDL_FALSE);
+    if (previous) SendMessageA(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND WINAPI GetCapture(void) {
+    if (CURSOR_capture && !IsWindow(CURSOR_capture)) CURSOR_capture = nullptr;
+    return CURSOR_capture;
+}
+
+void CURSOR_TrackPosition(int screenX, int screenY) {
+    CURSOR_position = {screenX, screenY};
+    CURSOR_positionKnown = true;
+}
+
+// GetCursorPos: where the last mouse event put the pointer; before any, SDL's global position.
+BOOL WINAPI GetCursorPos(LPPOINT point) {
+    if (!point) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!CURSOR_positionKnown && SDL_WasInit(SDL_INIT_VIDEO)) {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        *point = {x, y};
+        return TRUE;
+    }
+    *point = CURSOR_position;
+    return TRUE;
+}

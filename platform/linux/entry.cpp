@@ -1,1 +1,49 @@
+// main() of the Linux executables: starts the layer, calls the program's WinMain as Windows'
+// start-up code does, and returns its result.
 #include "linux/internal.h"
+#include "linux/testing.h"
+
+#include <cstring>
+#include <string>
+
+// The module's instance handle: any non-null value names the program's own module (its
+// resources); this one points at a byte of the program, as an HINSTANCE points at its image.
+static char ENTRY_module;
+
+// One argument quoted as the C runtime splits a Windows command line: arguments with a blank, a
+// tab or a quote (or empty ones) in quotes; a quote escaped with a backslash, and the
+// backslashes before a quote or the closing quote doubled.
+static void ENTRY_AppendArgument(std::string* line, const char* arg) {
+    if (*arg && !std::strpbrk(arg, " \t\"")) {
+        *line += arg;
+        return;
+    }
+    *line += '"';
+    size_t backslashes = 0;
+    for (const char* p = arg; *p; p++) {
+        if (*p == '\\') {
+            backslashes++;
+            continue;
+        }
+        line->append(*p == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        *line += *p;
+    }
+    line->append(backslashes * 2, '\\');
+    *line += '"';
+}
+
+// WinMain gets what Windows gives a program started without STARTUPINFO settings: a non-null
+// instance, no previous instance, the command line after the program's name, and SW_SHOWDEFAULT.
+int main(int argc, char** argv) {
+    if (!PLATFORM_Init()) PLATFORM_Warn("continuing without windows");
+    std::string commandLine;
+    for (int i = 1; i < argc; i++) {
+        if (i > 1) commandLine += ' ';
+        ENTRY_AppendArgument(&commandLine, argv[i]);
+    }
+    int result = WinMain(reinterpret_cast<HINSTANCE>(&ENTRY_module), nullptr, commandLine.data(),
+                         SW_SHOWDEFAULT);
+    PLATFORM_Shutdown();
+    return result;
+}

@@ -178,7 +178,7 @@ struct WND {
     WND* parent = nullptr;  // child controls of dialogs
     WND* owner = nullptr;
     HMENU menuId = nullptr;
-    RECT windowRect{};  // outer rectangle in screen coordinates
+    RECT windowRect{};  // outer rectangle in screen coordinates (a child's: in its parent)
     int clientWidth = 0;
     int clientHeight = 0;
     std::vector<uint32_t> pixels;  // the client area, clientWidth * clientHeight
@@ -189,6 +189,9 @@ struct WND {
     bool visible = false;
     bool enabled = true;
     bool destroying = false;
+    bool minimized = false;
+    bool erasePending = false;  // BeginPaint sends WM_ERASEBKGND first
+    int callDepth = 0;          // window procedure calls under way; the record is freed at 0
     SDL_Window* sdl = nullptr;  // top-level windows only
     MENUOBJ* systemMenu = nullptr;
     void* extra = nullptr;  // owned by the family that made the window (dialogs, menus)
@@ -200,6 +203,51 @@ inline HWND WIN_Handle(WND* window) { return reinterpret_cast<HWND>(window); }
 void WIN_Present(WND* window);
 // Size of the screen (the primary display) in pixels.
 void WIN_ScreenSize(int* width, int* height);
+
+// What the families of windows, messages, cursors, menus and dialogs share among themselves.
+// WS_EX_NOACTIVATE: a window that never becomes the active one (the menu popup).
+constexpr DWORD WIN_EX_NOACTIVATE = 0x08000000;
+// Calls a window's procedure; the record stays valid until the call returns even when the
+// window is destroyed meanwhile. 0 for a window that is gone.
+LRESULT WIN_CallProc(WND* window, UINT message, WPARAM wParam, LPARAM lParam);
+// Every live window in creation order, the one whose SDL window has an id (null for none), and
+// the top-level window a window belongs to (itself for a top-level window).
+const std::vector<WND*>& WIN_All(void);
+WND* WIN_FromSdlId(uint32_t id);
+WND* WIN_TopLevel(WND* window);
+// The screen position of a window's client area; the visible child of a window at a client
+// point, searched depth first (the window itself when no child is there).
+POINT WIN_ClientOrigin(WND* window);
+WND* WIN_ChildAt(WND* window, POINT client);
+// Makes a top-level window, or another program's window (null), the active one with Win32's
+// messages (WM_ACTIVATEAPP, WM_ACTIVATE, focus); how is WA_ACTIVE or WA_CLICKACTIVE. fromDesktop:
+// the desktop already moved its focus, so the SDL window is not raised.
+void WIN_Activate(WND* window, int how, bool fromDesktop);
+// The desktop moved, minimised or restored a window.
+void WIN_DesktopMoved(WND* window, int clientX, int clientY);
+void WIN_DesktopMinimized(WND* window, bool minimized);
+// ANSI text in the code page of GetACP() as UTF-8 (for SDL).
+std::string WIN_ToUtf8(const char* text);
+// Stores a window's text (DefWindowProcA's WM_SETTEXT) and shows it.
+void WIN_SetText(WND* window, const char* text);
+// Destroys every window and forgets the classes (PLATFORM_Shutdown).
+void WIN_Shutdown(void);
+
+// Drops the queued messages of a window being destroyed / empties the queue (message.cpp).
+void MSG_WindowGone(WND* window);
+void MSG_Shutdown(void);
+// SDL key code of a virtual key, 0 for none (tests queue keys through it).
+int MSG_SdlKeyFromVk(int virtualKey);
+// The window icon of an icon handle (no change for null or an icon without pixels); where the
+// pointer was last seen, in screen coordinates; frees the cursors (cursor.cpp).
+void CURSOR_SetWindowIcon(SDL_Window* window, HICON icon);
+void CURSOR_TrackPosition(int screenX, int screenY);
+void CURSOR_Shutdown(void);
+// Runs the system menu of a window as a popup at a screen point and posts WM_SYSCOMMAND with the
+// chosen entry's id; the first entry is highlighted when it was opened from the keyboard.
+void MENU_ShowSystemMenu(WND* window, int screenX, int screenY, bool keyboard);
+// Frees a window's system menu (menu.cpp).
+void MENU_WindowGone(WND* window);
 
 // ---------------------------------------------------------------------------------------------
 // Resources (resource.cpp). The executable carries a table made from its resource script; a

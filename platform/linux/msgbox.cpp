@@ -1,1 +1,278 @@
+// Message boxes: MessageBoxA keeps Win32's bookkeeping (the owner disabled while the box is up,
+// then enabled, activated and repainted) and hands the box to the desktop; MSGBOX_Real shows it
+// with SDL's own box, with zenity when SDL cannot show one, and on stderr without a display.
+#include "linux/desktop.h"
 #include "linux/internal.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+constexpr UINT kMbCancelTryContinue = 6;
+constexpr int kIdTryAgain = 10, kIdContinue = 11;
+constexpr DWORD kErrorInvalidMsgboxStyle = 1438;  // ERROR_INVALID_MSGBOX_STYLE
+
+struct MSGBOX_BUTTON {
+    int id;
+    const char* label;
+};
+
+// Win32's buttons for each MB_ type, in Win32's order and with its labels; the button Esc gives
+// (none for Yes/No and Abort/Retry/Ignore), and what a box closed without a button gives.
+struct MSGBOX_TYPE {
+    UINT type;
+    int count;
+    MSGBOX_BUTTON buttons[3];
+    int escapeId;  // 0: Esc does nothing
+    int closedId;
+};
+
+static const MSGBOX_TYPE MSGBOX_types[] = {
+    {MB_OK, 1, {{IDOK, "OK"}}, IDOK, IDOK},
+    {MB_OKCANCEL, 2, {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}, IDCANCEL, IDCANCEL},
+    {MB_ABORTRETRYIGNORE,
+     3,
+     {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}},
+     0,
+     IDABORT},
+    {MB_YESNOCANCEL, 3, {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}, IDCANCEL, IDCANCEL},
+    {MB_YESNO, 2, {{IDYES, "Yes"}, {IDNO, "No"}}, 0, IDNO},
+    {MB_RETRYCANCEL, 2, {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}, IDCANCEL, IDCANCEL},
+    {kMbCancelTryContinue,
+     3,
+     {{IDCANCEL, "Cancel"}, {kIdTryAgain, "Try Again"}, {kIdContinue, "Continue"}},
+     IDCANCEL,
+     IDCANCEL},
+};
+
+static const MSGBOX_TYPE* MSGBOX_Find(UINT type) {
+    for (const MSGBOX_TYPE& t : MSGBOX_types)
+        if (t.type == (type & MB_TYPEMASK)) return &t;
+    return nullptr;
+}
+
+// MB_DEFBUTTONn names the Return-key button; past the last button it is the first, as on Win32.
+static int MSGBOX_DefaultIndex(const MSGBOX_TYPE& t, UINT type) {
+    int index = int((type & MB_DEFMASK) >> 8);
+    return index < t.count ? index : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MessageBoxA
+
+// MessageBoxA: the owner (when enabled) is disabled while the box is up, then enabled and
+// activated again and invalidated so that it repaints where the box covered it. A bad owner
+// handle or an unknown MB_ type fails with 0, as on Win32.
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    if (owner && !IsWindow(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (!MSGBOX_Find(type)) {
+        SetLastError(kErrorInvalidMsgboxStyle);
+        return 0;
+    }
+    bool disabled = owner && IsWindowEnabled(owner);
+    if (disabled) EnableWindow(owner, FALSE);
+    int answer =
+        DESKTOP_Get()->messageBox(owner, text ? text : "", caption ? caption : "Error", type);
+    if (disabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        SetActiveWindow(owner);
+    }
+    if (owner && IsWindow(owner)) InvalidateRect(owner, nullptr, TRUE);
+    return answer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Without a display
+
+static bool MSGBOX_HaveDisplay(void) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && std::strcmp(driver, "dummy") && std::strcmp(driver, "offscreen");
+    }
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+// The box on stderr, one line: caption, text (line breaks as blanks) and buttons.
+static void MSGBOX_Print(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t) {
+    std::string line = WIN_ToUtf8(text);
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    std::string buttons;
+    for (int i = 0; i < t.count; i++) buttons += std::string(i ? "/" : "") + t.buttons[i].label;
+    PLATFORM_Warn("message box \"%s\": %s [%s]", WIN_ToUtf8(caption).c_str(), line.c_str(),
+                  buttons.c_str());
+}
+
+// ---------------------------------------------------------------------------------------------
+// SDL's box
+
+static Uint32 MSGBOX_SdlIcon(UINT type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONHAND: return SDL_MESSAGEBOX_ERROR;
+        case MB_ICONEXCLAMATION: return SDL_MESSAGEBOX_WARNING;
+        case MB_ICONQUESTION:
+        case MB_ICONASTERISK: return SDL_MESSAGEBOX_INFORMATION;
+        default: return 0;
+    }
+}
+
+// SDL falls back to zenity by itself for a box without a parent window when its X11 box cannot
+// be shown (no X core fonts), and that zenity box takes neither Return nor Esc as Win32's does;
+// with zenity out of its reach SDL fails instead and MSGBOX_Zenity shows the box properly.
+static int MSGBOX_ShowSdl(const SDL_MessageBoxData* data, int* button) {
+    if (data->window) return SDL_ShowMessageBox(data, button);
+    const char* path = std::getenv("PATH");
+    std::string saved = path ? path : "";
+    setenv("PATH", "/nonexistent", 1);
+    int result = SDL_ShowMessageBox(data, button);
+    path ? setenv("PATH", saved.c_str(), 1) : unsetenv("PATH");
+    return result;
+}
+
+static bool MSGBOX_Sdl(HWND owner, LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t, UINT type,
+                       int* answer) {
+    std::string utf8Text = WIN_ToUtf8(text), utf8Caption = WIN_ToUtf8(caption);
+    SDL_MessageBoxButtonData buttons[3];
+    int defaultIndex = MSGBOX_DefaultIndex(t, type);
+    for (int i = 0; i < t.count; i++) {
+        Uint32 flags = 0;
+        if (i == defaultIndex) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (t.buttons[i].id == t.escapeId) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons[i] = {flags, t.buttons[i].id, t.buttons[i].label};
+    }
+    WND* w = WIN_TopLevel(WIN_FromHandle(owner));
+    SDL_MessageBoxData data{MSGBOX_SdlIcon(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                            w ? w->sdl : nullptr, utf8Caption.c_str(), utf8Text.c_str(), t.count,
+                            buttons, nullptr};
+    int button = -1;
+    if (MSGBOX_ShowSdl(&data, &button) != 0) return false;
+    *answer = button < 0 ? t.closedId : button;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// zenity
+
+// zenity's question box has an OK button (the Return key's), a Cancel button (the Esc key's and
+// the window's close) and extra buttons that print their label: OK is the Win32 default button,
+// Cancel the one Win32 gives for Esc (where Win32 has none, the answer of a closed box), and
+// --default-cancel puts Return on Cancel when both are the same button.
+struct MSGBOX_ZENITY {
+    std::vector<std::string> args;
+    int okId = IDOK, cancelId = IDCANCEL;
+    std::vector<MSGBOX_BUTTON> extra;
+};
+
+static const char* MSGBOX_ZenityIcon(UINT type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONHAND: return "dialog-error";
+        case MB_ICONEXCLAMATION: return "dialog-warning";
+        case MB_ICONQUESTION: return "dialog-question";
+        case MB_ICONASTERISK: return "dialog-information";
+        default: return nullptr;
+    }
+}
+
+static MSGBOX_ZENITY MSGBOX_ZenityCommand(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t,
+                                          UINT type) {
+    MSGBOX_ZENITY z;
+    const MSGBOX_BUTTON& def = t.buttons[MSGBOX_DefaultIndex(t, type)];
+    int cancelId = t.escapeId ? t.escapeId : t.closedId;
+    z.args = {"zenity", t.count == 1 ? "--info" : "--question", "--title=" + WIN_ToUtf8(caption),
+              "--text=" + WIN_ToUtf8(text), "--no-markup"};
+    if (const char* icon = MSGBOX_ZenityIcon(type))
+        z.args.push_back(std::string("--icon-name=") + icon);
+    if (t.count == 1) {
+        z.okId = z.cancelId = def.id;
+        z.args.push_back(std::string("--ok-label=") + def.label);
+        return z;
+    }
+    const MSGBOX_BUTTON* ok = &def;
+    if (def.id == cancelId) {
+        z.args.push_back("--default-cancel");
+        ok = &t.buttons[def.id == t.buttons[0].id ? 1 : 0];
+    }
+    z.okId = ok->id;
+    z.cancelId = cancelId;
+    for (int i = 0; i < t.count; i++) {
+        const MSGBOX_BUTTON& b = t.buttons[i];
+        if (b.id == z.okId) z.args.push_back(std::string("--ok-label=") + b.label);
+        else if (b.id == z.cancelId) z.args.push_back(std::string("--cancel-label=") + b.label);
+        else z.extra.push_back(b);
+    }
+    for (const MSGBOX_BUTTON& b : z.extra)
+        z.args.push_back(std::string("--extra-button=") + b.label);
+    return z;
+}
+
+// Runs the program with its standard output on a pipe and waits for it; false when it cannot be
+// started.
+static bool MSGBOX_Run(const std::vector<std::string>& args, std::string* output, int* status) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (error == 0) {
+        char buffer[512];
+        ssize_t got;
+        while ((got = read(fds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0) output->append(buffer, size_t(got));
+        while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(fds[0]);
+    return error == 0;
+}
+
+static bool MSGBOX_Zenity(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t, UINT type,
+                          int* answer) {
+    MSGBOX_ZENITY z = MSGBOX_ZenityCommand(text, caption, t, type);
+    std::string output;
+    int status = 0;
+    if (!MSGBOX_Run(z.args, &output, &status) || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return false;
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    *answer = WEXITSTATUS(status) == 0 ? z.okId : z.cancelId;
+    for (const MSGBOX_BUTTON& b : z.extra)
+        if (output == b.label) *answer = b.id;
+    return true;
+}
+
+// The real desktop's box: SDL's, with the owner's SDL window as its parent; zenity when SDL cannot
+// show its own; with no display at all, a line on stderr and the answer of a closed box (IDOK for
+// MB_OK, IDCANCEL where there is a Cancel button, IDNO for Yes/No, IDABORT for Abort/Retry/Ignore).
+int MSGBOX_Real(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    const MSGBOX_TYPE* t = MSGBOX_Find(type);
+    if (!t) t = &MSGBOX_types[0];
+    text = text ? text : "";
+    caption = caption ? caption : "Error";
+    int answer = t->closedId;
+    if (MSGBOX_HaveDisplay() && (MSGBOX_Sdl(owner, text, caption, *t, type, &answer) ||
+                                 MSGBOX_Zenity(text, caption, *t, type, &answer)))
+        return answer;
+    MSGBOX_Print(text, caption, *t);
+    return t->closedId;
+}
