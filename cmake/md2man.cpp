@@ -80,7 +80,8 @@ std::vector<std::string> Cells(const std::string& row) {
 }
 
 bool IsTableRule(const std::string& line) {
-    return line.find_first_not_of("|-: ") == std::string::npos && line.find('-') != std::string::npos;
+    return line.find_first_not_of("|-: ") == std::string::npos &&
+           line.find('-') != std::string::npos;
 }
 
 std::string Upper(std::string s) {
@@ -110,8 +111,9 @@ struct Converter {
 
     void Paragraph() {
         out << ".PP\n";
-        while (More() && !Trim(Line()).empty() && Line().rfind("#", 0) != 0 && Line().rfind("- ", 0) != 0 &&
-               Line().rfind("    ", 0) != 0 && Line().rfind("|", 0) != 0) {
+        while (More() && !Trim(Line()).empty() && Line().rfind("#", 0) != 0 &&
+               Line().rfind("- ", 0) != 0 && Line().rfind("    ", 0) != 0 &&
+               Line().rfind("|", 0) != 0) {
             out << TextLine(Trim(Line())) << "\n";
             ++at;
         }
@@ -119,8 +121,9 @@ struct Converter {
 
     void CodeBlock() {
         out << ".PP\n.RS 4\n.nf\n";
-        while (More() && (Line().rfind("    ", 0) == 0 || (Trim(Line()).empty() && at + 1 < lines.size() &&
-                                                           lines[at + 1].rfind("    ", 0) == 0))) {
+        while (More() &&
+               (Line().rfind("    ", 0) == 0 || (Trim(Line()).empty() && at + 1 < lines.size() &&
+                                                 lines[at + 1].rfind("    ", 0) == 0))) {
             std::string text = Line().size() > 4 ? Line().substr(4) : "";
             std::string line;
             for (char c : text) line += c == '\\' ? "\\e" : c == '-' ? "\\-" : std::string(1, c);
@@ -161,8 +164,9 @@ struct Converter {
         const std::string title = Trim(lines[0].substr(2));
         const size_t open = title.find('('), close = title.find(')');
         if (open == std::string::npos || close != title.size() - 1 || open == 0) return false;
-        out << ".TH " << Upper(title.substr(0, open)) << " " << title.substr(open + 1, close - open - 1)
-            << " \"\" \"inimenu " << version << "\" \"inimenu manual\"\n";
+        out << ".TH " << Upper(title.substr(0, open)) << " "
+            << title.substr(open + 1, close - open - 1) << " \"\" \"inimenu " << version
+            << "\" \"inimenu manual\"\n";
         at = 1;
         while (More()) {
             const std::string& line = Line();
@@ -209,7 +213,8 @@ int main(int argc, char** argv) {
         converter.lines.push_back(line);
     }
     if (!converter.Convert(argv[1])) {
-        std::fprintf(stderr, "inimenu-md2man: %s does not start with \"# name(section)\"\n", argv[2]);
+        std::fprintf(stderr, "inimenu-md2man: %s does not start with \"# name(section)\"\n",
+                     argv[2]);
         return 1;
     }
     std::ofstream file(argv[3], std::ios::binary);

@@ -1,14 +1,14 @@
 // Draws the background pictures of the example menus and writes them as Windows BMP files:
-//   demo/images/top.bmp     640 x 480, 8 bits per pixel with a 256-colour table: the demo's top menu
-//   demo/images/tools.bmp   640 x 480, 24 bits per pixel: the demo's "Tools and extras" sub-menus
-//   minimal/grid.bmp        320 x 200, 8 bits per pixel: the small example, a 10-pixel grid
+//   demo/images/top.bmp    640 x 480, 8 bits per pixel, 256 colours: the demo's top menu
+//   demo/images/tools.bmp  640 x 480, 24 bits per pixel: the demo's "Tools and extras" menus
+//   minimal/grid.bmp       320 x 200, 8 bits per pixel: the small example, a 10-pixel grid
 //
 //   inimenu-demo-images --write DIR   writes the pictures below DIR (the examples folder)
-//   inimenu-demo-images --check DIR   compares them with the files there; exit status 1 on a difference
+//   inimenu-demo-images --check DIR   compares them with the files there; status 1 on a difference
 //
 // The layout of the two demo pictures follows the texts of examples/demo/*.ini: the logo and the
 // title at the top left, the item panel on the left, the explanation panel on the right and the
-// footer strip. Everything is integer arithmetic, so every compiler and machine draws the same bytes.
+// footer strip. All arithmetic is integer, so every compiler and machine draws the same bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -51,9 +51,7 @@ Colour Mix(Colour a, Colour b, int t, int range) {
 }
 
 // Lays colour over the pixel with the opacity alpha / 4096.
-void Blend(Colour* pixel, Colour colour, int alpha) {
-    *pixel = Mix(*pixel, colour, alpha, 4096);
-}
+void Blend(Colour* pixel, Colour colour, int alpha) { *pixel = Mix(*pixel, colour, alpha, 4096); }
 
 // Shapes are tests on sample points in eighths of a pixel. Each pixel has 4 by 4 samples, at
 // 8x + 1, 8x + 3, 8x + 5 and 8x + 7; the share of them inside the shape is its coverage.
@@ -95,7 +93,8 @@ auto Ring(int cx, int cy, int inner, int outer) {
 // A rectangle with corners rounded by radius, in pixels (converted to eighths here).
 auto RoundRect(Box b, int radius) {
     return [=](int x, int y) {
-        const int l = 8 * b.left, t = 8 * b.top, r = 8 * b.right, btm = 8 * b.bottom, rad = 8 * radius;
+        const int l = 8 * b.left, t = 8 * b.top, r = 8 * b.right, btm = 8 * b.bottom,
+                  rad = 8 * radius;
         if (x < l || x >= r || y < t || y >= btm) return false;
         long long dx = std::max({l + rad - x, 0, x - (r - rad)});
         long long dy = std::max({t + rad - y, 0, y - (btm - rad)});
@@ -120,7 +119,8 @@ auto Convex(std::vector<Point> corners) {
         for (size_t i = 0; i < corners.size(); ++i) {
             const Point& a = corners[i];
             const Point& b = corners[(i + 1) % corners.size()];
-            long long cross = (long long)(b.x - a.x) * (y - a.y) - (long long)(b.y - a.y) * (x - a.x);
+            long long cross =
+                (long long)(b.x - a.x) * (y - a.y) - (long long)(b.y - a.y) * (x - a.x);
             if (cross < 0) return false;
         }
         return true;
@@ -139,7 +139,8 @@ auto Vertical(Colour top, Colour bottom, int y0, int y1) {
 void Sky(Canvas* canvas, Colour topLeft, Colour bottomRight) {
     const int range = canvas->width * 2 + canvas->height * 3;
     for (int y = 0; y < canvas->height; ++y)
-        for (int x = 0; x < canvas->width; ++x) canvas->At(x, y) = Mix(topLeft, bottomRight, 2 * x + 3 * y, range);
+        for (int x = 0; x < canvas->width; ++x)
+            canvas->At(x, y) = Mix(topLeft, bottomRight, 2 * x + 3 * y, range);
 }
 
 // A soft round glow: opacity peak / 4096 at the centre, falling to 0 at radius (pixels).
@@ -156,8 +157,8 @@ void Glow(Canvas* canvas, int cx, int cy, int radius, Colour colour, int peak) {
 }
 
 // A curved band of light, like an aurora: its middle runs along the parabola
-// y = base + (x - apexX)^2 / bend (pixels; a negative bend opens it upwards), its opacity falls from
-// peak / 4096 in the middle to 0 at halfWidth pixels from it, and fades in and out along x.
+// y = base + (x - apexX)^2 / bend (pixels; a negative bend opens it upwards), its opacity falls
+// from peak / 4096 in the middle to 0 at halfWidth pixels from it, and fades in and out along x.
 struct Band {
     int base, apexX, bend, halfWidth, x0, x1;
     Colour colour;
@@ -173,7 +174,8 @@ void Aurora(Canvas* canvas, const Band& band) {
             const int distance8 = std::abs(8 * y + 4 - middle8);
             if (distance8 >= 8 * band.halfWidth) continue;
             const int across = 4096 - distance8 * 4096 / (8 * band.halfWidth);
-            const long long alpha = (long long)band.peak * across / 4096 * across / 4096 * along / 4096;
+            const long long alpha =
+                (long long)band.peak * across / 4096 * across / 4096 * along / 4096;
             Blend(&canvas->At(x, y), band.colour, int(alpha));
         }
     }
@@ -191,8 +193,8 @@ void Stars(Canvas* canvas, Box box, int count, uint32_t seed) {
         const int y = box.top + next(box.bottom - box.top);
         const int brightness = 1200 + next(2400);
         const int radius = 3 + next(6);  // eighths of a pixel
-        Fill(canvas, {x - 1, y - 1, x + 2, y + 2}, Disc(8 * x + 4, 8 * y + 4, radius), Solid(Rgb(235, 240, 255)),
-             brightness);
+        Fill(canvas, {x - 1, y - 1, x + 2, y + 2}, Disc(8 * x + 4, 8 * y + 4, radius),
+             Solid(Rgb(235, 240, 255)), brightness);
     }
 }
 
@@ -215,22 +217,24 @@ void Logo(Canvas* canvas, int cx, int cy, const Theme& theme) {
          Vertical(theme.ringLight, theme.ringDark, cy - 44, cy + 44), 4096);
     Fill(canvas, {cx - 40, cy - 40, cx + 40, cy + 40}, Ring(x, y, 8 * 35, 8 * 36),
          Solid(theme.ringLight), 1400);
-    // The long rays, then the short diagonal ones.
+    // The long rays, then the four short diagonal ones (each a triangle from the centre out).
     auto paint = Vertical(theme.starLight, theme.starDark, cy - 34, cy + 34);
     const Box star{cx - 36, cy - 36, cx + 36, cy + 36};
     Fill(canvas, star, Convex({{x, y - 272}, {x + 56, y}, {x, y + 272}, {x - 56, y}}), paint, 4096);
     Fill(canvas, star, Convex({{x - 272, y}, {x, y - 56}, {x + 272, y}, {x, y + 56}}), paint, 4096);
-    Fill(canvas, star, Convex({{x + 100, y - 100}, {x + 23, y + 23}, {x - 23, y - 23}}), paint, 3200);
-    Fill(canvas, star, Convex({{x + 100, y + 100}, {x - 23, y + 23}, {x + 23, y - 23}}), paint, 3200);
-    Fill(canvas, star, Convex({{x - 100, y + 100}, {x - 23, y - 23}, {x + 23, y + 23}}), paint, 3200);
-    Fill(canvas, star, Convex({{x - 100, y - 100}, {x + 23, y - 23}, {x - 23, y + 23}}), paint, 3200);
+    for (const Point d : {Point{1, -1}, Point{1, 1}, Point{-1, 1}, Point{-1, -1}}) {
+        // The tip at 100 eighths along the diagonal d, the base 23 eighths to each side of it.
+        const Point tip{x + 100 * d.x, y + 100 * d.y};
+        const Point left{x - 23 * d.y, y + 23 * d.x}, right{x + 23 * d.y, y - 23 * d.x};
+        Fill(canvas, star, Convex({tip, left, right}), paint, 3200);
+    }
     Fill(canvas, star, Disc(x, y, 8 * 5), Solid(Rgb(255, 255, 255)), 4096);
 }
 
 // A translucent panel with a lighter edge.
 void Panel(Canvas* canvas, Box box, const Theme& theme, int opacity) {
-    Fill(canvas, box, RoundRect(box, 12), Vertical(theme.panel, theme.skyBottomRight, box.top, box.bottom + 200),
-         opacity);
+    Fill(canvas, box, RoundRect(box, 12),
+         Vertical(theme.panel, theme.skyBottomRight, box.top, box.bottom + 200), opacity);
     Fill(canvas, box, Frame(box, 12, 1), Solid(theme.panelEdge), 1700);
 }
 
@@ -252,18 +256,26 @@ Canvas DemoPicture(const Theme& theme, const Band* bands, int bandCount, uint32_
     Stars(&canvas, {150, 4, 470, 30}, 14, starSeed + 7);
     Logo(&canvas, 84, 80, theme);
     Rule(&canvas, 150, 610, 130, theme.rule);
-    Panel(&canvas, {34, 152, 330, 444}, theme, 2300);  // the items and the Exit element
-    Panel(&canvas, {346, 152, 608, 444}, theme, 1500);  // ExplainRect 362,168,594,430
+    Panel(&canvas, {34, 152, 330, 444}, theme, 2300);   // the items and the Exit element
+    Panel(&canvas, {346, 152, 608, 444}, theme, 1500);  // around ExplainRect 364,170,592,428
     // The footer strip for StaticText.
-    Fill(&canvas, {0, 452, 640, 480}, [](int, int) { return true; }, Solid(Rgb(0, 0, 0)), 1400);
-    Fill(&canvas, {0, 452, 640, 453}, [](int, int) { return true; }, Solid(theme.panelEdge), 900);
+    auto everywhere = [](int, int) { return true; };
+    Fill(&canvas, {0, 452, 640, 480}, everywhere, Solid(Rgb(0, 0, 0)), 1400);
+    Fill(&canvas, {0, 452, 640, 453}, everywhere, Solid(theme.panelEdge), 900);
     return canvas;
 }
 
 const Theme kNight = {
-    Rgb(6, 16, 42),    Rgb(10, 62, 92),   Rgb(70, 150, 220),
-    Rgb(4, 14, 34),    Rgb(150, 200, 255), Rgb(255, 226, 140), Rgb(200, 130, 40), Rgb(255, 255, 240),
-    Rgb(255, 200, 90), Rgb(255, 200, 90),
+    .skyTopLeft = Rgb(6, 16, 42),
+    .skyBottomRight = Rgb(10, 62, 92),
+    .glow = Rgb(70, 150, 220),
+    .panel = Rgb(4, 14, 34),
+    .panelEdge = Rgb(150, 200, 255),
+    .ringLight = Rgb(255, 226, 140),
+    .ringDark = Rgb(200, 130, 40),
+    .starLight = Rgb(255, 255, 240),
+    .starDark = Rgb(255, 200, 90),
+    .rule = Rgb(255, 200, 90),
 };
 
 const Band kNightBands[] = {
@@ -272,9 +284,16 @@ const Band kNightBands[] = {
 };
 
 const Theme kDusk = {
-    Rgb(34, 10, 48),   Rgb(96, 28, 58),   Rgb(230, 120, 160),
-    Rgb(24, 6, 30),    Rgb(255, 190, 220), Rgb(255, 236, 170), Rgb(210, 110, 60), Rgb(255, 250, 240),
-    Rgb(255, 170, 110), Rgb(255, 170, 120),
+    .skyTopLeft = Rgb(34, 10, 48),
+    .skyBottomRight = Rgb(96, 28, 58),
+    .glow = Rgb(230, 120, 160),
+    .panel = Rgb(24, 6, 30),
+    .panelEdge = Rgb(255, 190, 220),
+    .ringLight = Rgb(255, 236, 170),
+    .ringDark = Rgb(210, 110, 60),
+    .starLight = Rgb(255, 250, 240),
+    .starDark = Rgb(255, 170, 110),
+    .rule = Rgb(255, 170, 120),
 };
 
 const Band kDuskBands[] = {
@@ -313,77 +332,95 @@ std::vector<Rgb8> Dithered(const Canvas& canvas) {
 }
 
 // Median cut: the colours of the picture split into at most maxColours boxes, each box giving its
-// pixel-weighted mean. The boxes are split where the most pixels share the widest channel range.
+// pixel-weighted mean. The box split next is the one where the most pixels share the widest range
+// of one channel; it is split at the pixel median of that channel.
 struct ColourCount {
     Rgb8 colour;
     long long count;
 };
 
+struct ColourBox {
+    size_t begin, end;  // a range of the sorted colour list
+};
+
 int Channel(const Rgb8& c, int which) { return which == 0 ? c.r : which == 1 ? c.g : c.b; }
 
-std::vector<Rgb8> MedianCut(const std::vector<Rgb8>& pixels, size_t maxColours) {
-    std::map<Rgb8, long long> histogram;
-    for (const Rgb8& p : pixels) ++histogram[p];
+// The picture's distinct colours with their pixel counts, in colour order.
+std::vector<ColourCount> Histogram(const std::vector<Rgb8>& pixels) {
+    std::map<Rgb8, long long> counts;
+    for (const Rgb8& p : pixels) ++counts[p];
     std::vector<ColourCount> colours;
-    for (const auto& [colour, count] : histogram) colours.push_back({colour, count});
+    for (const auto& [colour, count] : counts) colours.push_back({colour, count});
+    return colours;
+}
 
-    struct Range {
-        size_t begin, end;
-    };
-    std::vector<Range> boxes = {{0, colours.size()}};
-    auto spread = [&](const Range& box, int* widest) {
-        int best = -1;
-        for (int ch = 0; ch < 3; ++ch) {
-            int lo = 255, hi = 0;
-            for (size_t i = box.begin; i < box.end; ++i) {
-                lo = std::min(lo, Channel(colours[i].colour, ch));
-                hi = std::max(hi, Channel(colours[i].colour, ch));
-            }
-            if (hi - lo > best) best = hi - lo, *widest = ch;
+// The widest channel of a box, and the box's score: that channel's range times its pixels.
+long long BoxScore(const std::vector<ColourCount>& colours, ColourBox box, int* widest) {
+    int best = -1;
+    for (int channel = 0; channel < 3; ++channel) {
+        int lo = 255, hi = 0;
+        for (size_t i = box.begin; i < box.end; ++i) {
+            lo = std::min(lo, Channel(colours[i].colour, channel));
+            hi = std::max(hi, Channel(colours[i].colour, channel));
         }
-        long long weight = 0;
-        for (size_t i = box.begin; i < box.end; ++i) weight += colours[i].count;
-        return (long long)best * weight;
-    };
+        if (hi - lo > best) best = hi - lo, *widest = channel;
+    }
+    long long pixels = 0;
+    for (size_t i = box.begin; i < box.end; ++i) pixels += colours[i].count;
+    return best * pixels;
+}
+
+// Sorts a box of two or more colours along channel and returns where its second half begins: after
+// the colour at which half of its pixels are reached.
+size_t SplitBox(std::vector<ColourCount>* colours, ColourBox box, int channel) {
+    std::sort(colours->begin() + box.begin, colours->begin() + box.end,
+              [channel](const ColourCount& a, const ColourCount& b) {
+                  const int ca = Channel(a.colour, channel), cb = Channel(b.colour, channel);
+                  return ca != cb ? ca < cb : a.colour < b.colour;
+              });
+    long long total = 0, half = 0;
+    for (size_t i = box.begin; i < box.end; ++i) total += (*colours)[i].count;
+    size_t cut = box.begin + 1;
+    for (size_t i = box.begin; i + 1 < box.end; ++i) {
+        half += (*colours)[i].count;
+        cut = i + 1;
+        if (2 * half >= total) break;
+    }
+    return cut;
+}
+
+Rgb8 BoxMean(const std::vector<ColourCount>& colours, ColourBox box) {
+    long long r = 0, g = 0, b = 0, n = 0;
+    for (size_t i = box.begin; i < box.end; ++i) {
+        r += colours[i].colour.r * colours[i].count;
+        g += colours[i].colour.g * colours[i].count;
+        b += colours[i].colour.b * colours[i].count;
+        n += colours[i].count;
+    }
+    return {uint8_t(r / n), uint8_t(g / n), uint8_t(b / n)};
+}
+
+std::vector<Rgb8> MedianCut(const std::vector<Rgb8>& pixels, size_t maxColours) {
+    std::vector<ColourCount> colours = Histogram(pixels);
+    std::vector<ColourBox> boxes = {{0, colours.size()}};
     while (boxes.size() < maxColours) {
         long long bestScore = 0;
         size_t pick = boxes.size();
         int channel = 0;
-        for (size_t b = 0; b < boxes.size(); ++b) {
+        for (size_t i = 0; i < boxes.size(); ++i) {
             int widest = 0;
-            if (boxes[b].end - boxes[b].begin < 2) continue;
-            long long score = spread(boxes[b], &widest);
-            if (score > bestScore) bestScore = score, pick = b, channel = widest;
+            if (boxes[i].end - boxes[i].begin < 2) continue;
+            const long long score = BoxScore(colours, boxes[i], &widest);
+            if (score > bestScore) bestScore = score, pick = i, channel = widest;
         }
-        if (pick == boxes.size()) break;
-        Range box = boxes[pick];
-        std::sort(colours.begin() + box.begin, colours.begin() + box.end,
-                  [channel](const ColourCount& a, const ColourCount& b) {
-                      int ca = Channel(a.colour, channel), cb = Channel(b.colour, channel);
-                      return ca != cb ? ca < cb : a.colour < b.colour;
-                  });
-        long long total = 0, half = 0;
-        for (size_t i = box.begin; i < box.end; ++i) total += colours[i].count;
-        size_t cut = box.begin + 1;
-        for (size_t i = box.begin; i + 1 < box.end; ++i) {
-            half += colours[i].count;
-            cut = i + 1;
-            if (2 * half >= total) break;
-        }
+        if (pick == boxes.size()) break;  // every box holds one colour
+        const ColourBox box = boxes[pick];
+        const size_t cut = SplitBox(&colours, box, channel);
         boxes[pick] = {box.begin, cut};
         boxes.push_back({cut, box.end});
     }
     std::vector<Rgb8> palette;
-    for (const Range& box : boxes) {
-        long long r = 0, g = 0, b = 0, n = 0;
-        for (size_t i = box.begin; i < box.end; ++i) {
-            r += colours[i].colour.r * colours[i].count;
-            g += colours[i].colour.g * colours[i].count;
-            b += colours[i].colour.b * colours[i].count;
-            n += colours[i].count;
-        }
-        palette.push_back({uint8_t(r / n), uint8_t(g / n), uint8_t(b / n)});
-    }
+    for (const ColourBox& box : boxes) palette.push_back(BoxMean(colours, box));
     std::sort(palette.begin(), palette.end());
     return palette;
 }
@@ -455,7 +492,8 @@ std::vector<uint8_t> Bmp8(const Canvas& canvas) {
     std::vector<uint8_t> indices(pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i) {
         auto found = lookup.find(pixels[i]);
-        if (found == lookup.end()) found = lookup.emplace(pixels[i], Nearest(palette, pixels[i])).first;
+        if (found == lookup.end())
+            found = lookup.emplace(pixels[i], Nearest(palette, pixels[i])).first;
         indices[i] = found->second;
     }
     return BmpFile(canvas.width, canvas.height, 8, palette, indices, {});
@@ -479,7 +517,8 @@ std::vector<uint8_t> ReadFile(const std::string& path, bool* ok) {
     if (!file) return bytes;
     uint8_t buffer[65536];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
     std::fclose(file);
     return bytes;
 }
@@ -516,7 +555,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "inimenu-demo-images: %s is missing\n", path.c_str());
             status = 1;
         } else if (committed != bytes) {
-            std::fprintf(stderr, "inimenu-demo-images: %s differs from what is drawn here\n", path.c_str());
+            std::fprintf(stderr, "inimenu-demo-images: %s differs from what is drawn here\n",
+                         path.c_str());
             status = 1;
         }
     }

@@ -39,7 +39,8 @@ struct Outcome {
 Outcome RunIn(const std::string& folder, const std::string& command) {
     TempDir capture;
     const std::string out = capture.file("out"), err = capture.file("err");
-    const std::string line = "cd '" + folder + "' && " + command + " >'" + out + "' 2>'" + err + "'";
+    const std::string line =
+        "cd '" + folder + "' && " + command + " >'" + out + "' 2>'" + err + "'";
     const int raw = std::system(line.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
 }
@@ -88,7 +89,8 @@ class DemoTree {
 public:
     explicit DemoTree(const std::string& definition) : in_(kDemo) {
         ResetScreenState();
-        lstrcpynA(screenState.definitionPath, definition.c_str(), sizeof screenState.definitionPath);
+        lstrcpynA(screenState.definitionPath, definition.c_str(),
+                  sizeof screenState.definitionPath);
         loaded_ = LoadMenuTree();
     }
     ~DemoTree() {
@@ -133,7 +135,8 @@ TEST(DemoMenu, ShowsEveryFeatureInBothLanguages) {
         SCOPED_TRACE(language.file);
         DemoTree tree(language.file);
         ASSERT_TRUE(tree.loaded());
-        for (const char* key : {"ProductName", "VendorName", "StaticText", "StaticText1", "WindowTitle"})
+        for (const char* key :
+             {"ProductName", "VendorName", "StaticText", "StaticText1", "WindowTitle"})
             EXPECT_NE(Profile("Main", key, language.file), "") << key;
         const std::string topBackground = Profile("Main", "Background", language.file);
 
@@ -147,19 +150,22 @@ TEST(DemoMenu, ShowsEveryFeatureInBothLanguages) {
             }
             if (commands.back() != Command::Menu) return;
             if (depth >= 2) deepMenu = true;
-            const bool ownPicture = std::strcmp(node->background, "NOFILE") != 0 &&
-                                    topBackground != node->background;
-            if (depth == 1 && ownPicture && std::strcmp(node->itemColor, "NOCOLOR") != 0) ownLook = true;
+            const bool ownPicture =
+                std::strcmp(node->background, "NOFILE") != 0 && topBackground != node->background;
+            if (depth == 1 && ownPicture && std::strcmp(node->itemColor, "NOCOLOR") != 0)
+                ownLook = true;
         });
         EXPECT_TRUE(deepMenu) << "a sub-menu inside a sub-menu";
         EXPECT_TRUE(ownLook) << "a sub-menu with its own picture and highlight colour";
-        for (Command wanted : {Command::Language, Command::Open, Command::Program, Command::Document})
+        for (Command wanted :
+             {Command::Language, Command::Open, Command::Program, Command::Document})
             EXPECT_NE(std::count(commands.begin(), commands.end(), wanted), 0) << int(wanted);
         // Only the one item that shows the recovery names a file that is not there.
         EXPECT_EQ(std::count(commands.begin(), commands.end(), Command::Missing), 1);
         Walk(tree.root(), 0, [&](const MenuNode* node, int depth) {
             if (depth > 0 && std::strcmp(node->background, "NOFILE") != 0) {
-                EXPECT_TRUE(fs::is_regular_file(Local(kDemo, node->background))) << node->background;
+                EXPECT_TRUE(fs::is_regular_file(Local(kDemo, node->background)))
+                    << node->background;
             }
         });
         EXPECT_TRUE(fs::is_regular_file(Local(kDemo, topBackground)));
@@ -177,8 +183,9 @@ std::string Layout(const char* value) {
 // The shape of a tree and everything of it but its texts and documents.
 std::string Shape(const MenuNode* node) {
     std::string shape = "[" + Layout(node->itemName) + "|" + Layout(node->exit) + "|" +
-                        Layout(node->exitExp) + "|" + Layout(node->explain) + "|" + node->background +
-                        "|" + node->itemColor + "|" + std::to_string(int(Classify(node)));
+                        Layout(node->exitExp) + "|" + Layout(node->explain) + "|" +
+                        node->background + "|" + node->itemColor + "|" +
+                        std::to_string(int(Classify(node)));
     for (int i = 0; i < node->childCount; ++i) shape += Shape(node->children[i]);
     return shape + "]";
 }
@@ -235,13 +242,16 @@ TEST(DemoFiles, AreRealMenuFiles) {
             }
             // No UTF-8: a lead byte followed by a continuation byte.
             const unsigned char c = bytes[i], next = i + 1 < bytes.size() ? bytes[i + 1] : 0;
-            ASSERT_FALSE(c >= 0xC2 && c <= 0xF4 && next >= 0x80 && next <= 0xBF) << "UTF-8 at " << i;
+            ASSERT_FALSE(c >= 0xC2 && c <= 0xF4 && next >= 0x80 && next <= 0xBF)
+                << "UTF-8 at " << i;
         }
         // Every path has a directory part: Windows reads a bare file name from the Windows folder.
-        for (const std::string& path : PathValues(file, bytes)) EXPECT_EQ(path.rfind(".\\", 0), 0u) << path;
+        for (const std::string& path : PathValues(file, bytes))
+            EXPECT_EQ(path.rfind(".\\", 0), 0u) << path;
     }
     const std::string german = ReadWholeFile(kDemo + "/deu.ini");
-    for (char letter : {'\xE4', '\xF6', '\xFC', '\xDF'}) EXPECT_NE(german.find(letter), std::string::npos);
+    for (char letter : {'\xE4', '\xF6', '\xFC', '\xDF'})
+        EXPECT_NE(german.find(letter), std::string::npos);
 
     const std::string hello = kDemo + "/tools/hello.exe";
     EXPECT_EQ(ReadWholeFile(hello).rfind("#!", 0), 0u);
@@ -358,7 +368,8 @@ TEST_F(DemoLayout, TextsFitTheirBoxesAndBoxesDoNotOverlap) {
         screenState.textMetrics.tmAveCharWidth = 7;
         ReadExplainRect();
         const RECT area = screenState.explainRect;
-        EXPECT_TRUE(area.left < area.right && area.top < area.bottom && area.right <= 640 && area.bottom <= 480);
+        EXPECT_TRUE(area.left < area.right && area.top < area.bottom && area.right <= 640 &&
+                    area.bottom <= 480);
         const MenuNode* root = tree.root();
         const char* itemSlot = root->children[0]->itemName;
 
@@ -383,7 +394,8 @@ TEST_F(DemoLayout, TextsFitTheirBoxesAndBoxesDoNotOverlap) {
             for (size_t i = 0; i < boxes.size(); ++i) {
                 EXPECT_FALSE(Overlap(boxes[i], area)) << "element " << i << " and the explanation";
                 for (const RECT& other : statics) EXPECT_FALSE(Overlap(boxes[i], other)) << i;
-                for (size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(Overlap(boxes[i], boxes[j])) << i << " " << j;
+                for (size_t j = i + 1; j < boxes.size(); ++j)
+                    EXPECT_FALSE(Overlap(boxes[i], boxes[j])) << i << " " << j;
             }
         });
         ExpectExplanationFits(root->explain, root->explain);
@@ -404,11 +416,13 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
 
 TEST(DemoCommand, WithoutADisplayRendersTheScreensAndSaysWhere) {
     TempDir out;
-    const Outcome run = RunIn(INIMENU_SOURCE_DIR, "env -u DISPLAY -u WAYLAND_DISPLAY scripts/run-demo.sh '" +
-                                                  std::string(INIMENU_BUILD_DIR) + "' '" + out.path() + "'");
+    const Outcome run =
+        RunIn(INIMENU_SOURCE_DIR, "env -u DISPLAY -u WAYLAND_DISPLAY scripts/run-demo.sh '" +
+                                      std::string(INIMENU_BUILD_DIR) + "' '" + out.path() + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     std::set<std::string> pictures;
-    for (const auto& entry : fs::directory_iterator(out.path())) pictures.insert(ReadWholeFile(entry.path()));
+    for (const auto& entry : fs::directory_iterator(out.path()))
+        pictures.insert(ReadWholeFile(entry.path()));
     EXPECT_GE(pictures.size(), 6u) << "distinct screens";
     for (const auto& entry : fs::directory_iterator(out.path())) {
         SCOPED_TRACE(entry.path().string());
