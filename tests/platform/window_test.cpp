@@ -1,6 +1,7 @@
 // Windows, messages, activation, cursors, capture, the system menu and message boxes of the Linux
 // layer, in process on SDL's dummy driver.
 #include "linux/desktop.h"
+#include "linux/internal.h"
 #include "linux/testing.h"
 #include "support/scripted_desktop.h"
 #include "winapi.h"
@@ -11,6 +12,41 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace {
+
+// A 32 by 32 monochrome .cur (type 2) or .ico (type 1) file: a black square on a transparent
+// ground, hot spot at (3, 4).
+std::vector<unsigned char> MonochromeImageFile(unsigned type) {
+    std::vector<unsigned char> f;
+    auto u16 = [&](std::initializer_list<unsigned> values) {
+        for (unsigned v : values) f.insert(f.end(), {BYTE(v), BYTE(v >> 8)});
+    };
+    auto u32 = [&](std::initializer_list<unsigned> values) {
+        for (unsigned v : values) u16({v & 0xFFFF, v >> 16});
+    };
+    u16({0, type, 1});                      // the directory
+    f.insert(f.end(), {32, 32, 2, 0});      // its entry: size and colours,
+    u16({3, 4});                            // the hot spot,
+    u32({40 + 8 + 128 + 128, 22});          // the image's size and offset
+    u32({40, 32, 64}), u16({1, 1});         // BITMAPINFOHEADER: XOR and AND, 1 bit
+    u32({0, 0, 0, 0, 0, 0});
+    u32({0x000000, 0xFFFFFF});              // black, white
+    for (int row = 0; row < 32; row++) u32({0});  // XOR
+    for (int row = 0; row < 32; row++) u32({row >= 8 && row < 24 ? 0xFF0000FFu : 0xFFFFFFFFu});
+    return f;
+}
+
+const std::vector<unsigned char> kCursorFile = MonochromeImageFile(2);
+const std::vector<unsigned char> kIconFile = MonochromeImageFile(1);
+const RES_FILE kFiles[] = {{"CURSOR", "#104", kCursorFile.data(), kCursorFile.size()},
+                           {"ICON", "SETUP", kIconFile.data(), kIconFile.size()},
+                           {"CURSOR", "#105", kCursorFile.data(), 10}};  // cut short
+const RES_TABLE kTable = {kFiles, 3, nullptr, 0};
+
+}  // namespace
+
+extern "C" const RES_TABLE* RES_Table(void) { return &kTable; }
 
 namespace {
 
@@ -668,9 +704,6 @@ TEST_F(WindowTest, SystemCursorsAndSetCursorResult) {
     SetLastError(0);
     EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(1)), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
-    SetLastError(0);
-    EXPECT_EQ(LoadCursorA(HINSTANCE(&arrow), MAKEINTRESOURCEA(104)), nullptr);  // no resources
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
     EXPECT_NE(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
 
     SetCursor(nullptr);
@@ -681,6 +714,50 @@ TEST_F(WindowTest, SystemCursorsAndSetCursorResult) {
     EXPECT_EQ(TEST_ShownCursor(), nullptr);
     EXPECT_EQ(SetCursor(reinterpret_cast<HCURSOR>(&arrow)), nullptr);  // not a cursor
     EXPECT_EQ(GetCursor(), nullptr);
+}
+
+TEST_F(WindowTest, CursorsAndIconsFromTheProgramsResources) {
+    HINSTANCE self = HINSTANCE(&kTable);  // any instance names the program's own resources
+    HCURSOR hand = LoadCursorA(self, MAKEINTRESOURCEA(104));
+    ASSERT_NE(hand, nullptr);  // valid even though the dummy driver makes no SDL cursor
+    EXPECT_EQ(LoadCursorA(self, MAKEINTRESOURCEA(104)), hand);
+    EXPECT_NE(hand, LoadCursorA(nullptr, IDC_HAND));
+    HICON icon = LoadIconA(self, "setup");  // names without regard to case
+    ASSERT_NE(icon, nullptr);
+    struct Missing {
+        const char* what;
+        LPCSTR name;
+        DWORD error;
+    } missing[] = {
+        {"no such cursor", MAKEINTRESOURCEA(106), ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"an icon's name", "SETUP", ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"a malformed file", MAKEINTRESOURCEA(105), ERROR_BAD_FORMAT},
+    };
+    for (const Missing& m : missing) {
+        SCOPED_TRACE(m.what);
+        SetLastError(0);
+        EXPECT_EQ(LoadCursorA(self, m.name), nullptr);
+        EXPECT_EQ(GetLastError(), m.error);
+    }
+
+    SetCursor(nullptr);
+    EXPECT_EQ(SetCursor(hand), nullptr);
+    EXPECT_EQ(GetCursor(), hand);
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = LoggingProc;
+    cls.hIcon = icon;  // the SDL window's icon
+    cls.hCursor = hand;
+    cls.lpszClassName = "WithIcon";
+    ASSERT_NE(RegisterClassA(&cls), 0);
+    HWND w = CreateWindowExA(0, "WithIcon", "", kMainStyle, 0, 0, 100, 100, nullptr, nullptr,
+                             self, nullptr);
+    ASSERT_NE(w, nullptr);
+    ShowWindow(w, SW_SHOWNORMAL);
+    SetCursor(nullptr);
+    TEST_PushMouseMove(w, 3, 3);
+    TEST_PumpMessages();
+    EXPECT_EQ(TEST_ShownCursor(), hand);  // the class cursor
+    DestroyWindow(w);
 }
 
 // ---------------------------------------------------------------------------------------------
