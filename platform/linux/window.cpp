@@ -378,12 +378,22 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
 // ---------------------------------------------------------------------------------------------
 // Destruction
 
+// Without a window manager the keyboard focus of a destroyed SDL window goes nowhere; it goes
+// back to the active window (with one, the manager has done so already).
+static void WINDOW_RefocusActive(void) {
+    WND* a = WINDOW_active;
+    if (a && a->sdl && a->visible && !a->minimized) SDL_SetWindowInputFocus(a->sdl);
+}
+
 static void WINDOW_Free(WND* w) {
     MSG_WindowGone(w);
     DC_WindowGone(w);
     MENU_WindowGone(w);
-    if (w->sdl) SDL_DestroyWindow(w->sdl);
-    w->sdl = nullptr;
+    if (w->sdl) {
+        SDL_DestroyWindow(w->sdl);
+        w->sdl = nullptr;
+        if (WINDOW_active != w) WINDOW_RefocusActive();
+    }
     std::erase(WINDOW_all, w);
     std::vector<uint32_t>().swap(w->pixels);
     OBJ_Unregister(&w->hdr);
