@@ -7,6 +7,10 @@
 //           program ends with status 3.
 //   box     a message box "fixture box text", caption "Fixture Box", error icon, OK button; the
 //           program ends with status 7 when it is answered with OK, 8 otherwise.
+//   say F   a message box with an OK button and no icon whose caption is the first line of file F
+//           and whose text is the rest (after its CR LF): a box drawn as the program's own boxes
+//           are, for comparing pictures of boxes. Ends with status 7 after OK, 8 otherwise, 2
+//           when F cannot be read.
 // Anything else ends at once with status 2.
 #include "winapi.h"
 
@@ -87,6 +91,19 @@ int RunWindow(HINSTANCE instance, int showCommand) {
     return static_cast<int>(msg.wParam);
 }
 
+int Say(const char* fileName) {
+    static char content[1024];
+    FILE* file = std::fopen(fileName, "rb");
+    if (!file) return 2;
+    size_t length = std::fread(content, 1, sizeof content - 1, file);
+    std::fclose(file);
+    content[length] = '\0';
+    char* text = std::strstr(content, "\r\n");
+    if (!text) return 2;
+    *text = '\0';
+    return MessageBoxA(nullptr, text + 2, content, MB_OK) == IDOK ? 7 : 8;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
@@ -97,5 +114,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         int answer = MessageBoxA(nullptr, "fixture box text", "Fixture Box", MB_ICONERROR | MB_OK);
         return answer == IDOK ? 7 : 8;
     }
+    if (std::strncmp(mode, "say ", 4) == 0) return Say(mode + 4);
     return 2;
 }

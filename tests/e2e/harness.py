@@ -33,11 +33,19 @@ def crlf(text):
 
 
 def bmp(width, height, colour, bits=24):
-    """A bottom-up Windows BMP of one colour (r, g, b), 24 bits per pixel."""
+    """A bottom-up Windows BMP, 24 bits per pixel: of one colour (r, g, b), or of the colour that
+    colour(x, y) gives for each pixel (y counted from the top)."""
     assert bits == 24
     stride = (width * 3 + 3) // 4 * 4
-    row = bytes((colour[2], colour[1], colour[0])) * width + b"\0" * (stride - width * 3)
-    pixels = row * height
+    padding = b"\0" * (stride - width * 3)
+    if callable(colour):
+        rows = []
+        for y in range(height - 1, -1, -1):
+            rows.append(b"".join(bytes((c[2], c[1], c[0])) for c in
+                                 (colour(x, y) for x in range(width))) + padding)
+        pixels = b"".join(rows)
+    else:
+        pixels = (bytes((colour[2], colour[1], colour[0])) * width + padding) * height
     info = (40).to_bytes(4, "little") + width.to_bytes(4, "little", signed=True)
     info += height.to_bytes(4, "little", signed=True) + (1).to_bytes(2, "little")
     info += (24).to_bytes(2, "little") + bytes(4) + len(pixels).to_bytes(4, "little")
@@ -45,6 +53,19 @@ def bmp(width, height, colour, bits=24):
     header = b"BM" + (14 + 40 + len(pixels)).to_bytes(4, "little") + bytes(4)
     header += (14 + 40).to_bytes(4, "little")
     return header + info + pixels
+
+
+def read_png(path):
+    """The pixels of a PNG file as an Image (decoded by ImageMagick, as screenshots are)."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, timeout=30)
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                         timeout=30)
+    if size.returncode != 0 or raw.returncode != 0:
+        raise HarnessError("cannot read %s: %s" % (path, (size.stderr + raw.stderr).decode()))
+    width, height = (int(v) for v in size.stdout.split())
+    if len(raw.stdout) != width * height * 3:
+        raise HarnessError("%s: %d bytes for %dx%d" % (path, len(raw.stdout), width, height))
+    return Image(width, height, raw.stdout)
 
 
 class Window:
@@ -92,6 +113,32 @@ class Image:
             top = y if top is None else top
             bottom = y
         return None if top is None else (left, top, right + 1, bottom + 1)
+
+    def crop(self, rect):
+        """The part (left, top, right, bottom) of the image, right and bottom exclusive."""
+        left, top, right, bottom = rect
+        if not (0 <= left <= right <= self.width and 0 <= top <= bottom <= self.height):
+            raise HarnessError("%r is not inside the %dx%d image" % (rect, self.width,
+                                                                     self.height))
+        stride = self.width * 3
+        data = b"".join(self.data[y * stride + left * 3:y * stride + right * 3]
+                        for y in range(top, bottom))
+        return Image(right - left, bottom - top, data)
+
+    def differences(self, other, rect=None):
+        """How many pixels of the rectangle (the whole image by default) differ between this
+        image and another of the same size."""
+        if (self.width, self.height) != (other.width, other.height):
+            raise HarnessError("images of %dx%d and %dx%d" % (self.width, self.height,
+                                                              other.width, other.height))
+        left, top, right, bottom = rect or (0, 0, self.width, self.height)
+        stride, count = self.width * 3, 0
+        for y in range(max(top, 0), min(bottom, self.height)):
+            a = self.data[y * stride + left * 3:y * stride + right * 3]
+            b = other.data[y * stride + left * 3:y * stride + right * 3]
+            if a != b:
+                count += sum(a[i:i + 3] != b[i:i + 3] for i in range(0, len(a), 3))
+        return count
 
 
 def _aligned_find(row, wanted, find):
@@ -243,6 +290,26 @@ class Session:
             if hasattr(self, stream):
                 getattr(self, stream).close()
 
+    def spawn(self, executable, *arguments):
+        """Starts another program in the fixture folder on the same screen (under Wine when the
+        session's program runs under Wine); returns its Popen. The caller waits for it."""
+        command = (["wine"] if self.wine else []) + [os.path.abspath(executable)]
+        return subprocess.Popen(command + list(arguments), cwd=self.folder,
+                                env=self.environment(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                start_new_session=True)
+
+    def wait_file(self, name, timeout=10):
+        """The content of a file of the fixture folder once it exists; fails after the timeout."""
+        path = os.path.join(self.folder, name)
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(path):
+            if time.monotonic() > deadline:
+                raise HarnessError("no file %s within %g s" % (name, timeout))
+            time.sleep(0.05)
+        with open(path, "rb") as f:
+            return f.read()
+
     def run_headless(self, *arguments, timeout=20):
         """Runs the program once more in the same folder without any display, and returns its
         exit status and stderr (where the Linux layer writes the message boxes it cannot show)."""
@@ -343,6 +410,20 @@ class Session:
             raise HarnessError("screenshot of %d bytes for %dx%d"
                                % (len(raw.stdout), width, height))
         return Image(width, height, raw.stdout)
+
+    def wait_screen(self, rect, condition, timeout=10):
+        """Takes screenshots until the part rect of the screen satisfies condition (a function of
+        the cropped Image giving None when satisfied, else what is still wrong); returns that
+        part. Fails with the last complaint after the timeout."""
+        deadline = time.monotonic() + timeout
+        while True:
+            image = self.screenshot().crop(rect)
+            complaint = condition(image)
+            if complaint is None:
+                return image
+            if time.monotonic() > deadline:
+                raise HarnessError(complaint)
+            time.sleep(0.1)
 
     def wait_pixel(self, x, y, colour, timeout=10):
         """Waits until the screen shows colour (r, g, b) at (x, y)."""

@@ -11,6 +11,10 @@ the scenario with status 77, which ctest reports as not run. Exit status 0 passe
 
 import argparse
 import os
+import shutil
+import stat
+import struct
+import subprocess
 import sys
 import traceback
 
@@ -159,16 +163,10 @@ def launcher_placement(session):
     expect_equal(program_windows(session), [], "windows after the end")
 
 
-def launcher_about(session):
-    """The system menu's "About..." opens the AboutBox template of the program's resources; Enter
-    closes it and the main window goes on."""
-    write_menu(session)
-    session.write("back.bmp", harness.bmp(640, 480, BACKGROUND))
-    session.start()
-    window = session.wait_window("E2E Menu")
-    client = LAUNCHER_PLACES[session.wine]["client"]
-    # The system menu, whose last entry is "About...": under Wine from Alt+Space; natively from a
-    # right click in the window, which opens it as a window of its own.
+def open_about(session, window, client):
+    """Opens the About box from the system menu, whose last entry is "About...": under Wine from
+    Alt+Space; natively from a right click in the window, which opens it as a window of its own.
+    Returns the box's window."""
     if session.wine:
         session.key(window.id, "alt+space")
         session.key(window.id, "Up", "Return")
@@ -178,9 +176,23 @@ def launcher_about(session):
         session.key(menu.id, "Up", "Return")
     about = session.wait_window("About ... ")
     expect_equal(program_windows(session), ["About ... ", "E2E Menu"], "windows with the box up")
-    session.key(about.id, "Return")
-    session.wait_no_window("About ... ")
-    expect(session.running(), "the program ended with the About box")
+    return about
+
+
+def launcher_about(session):
+    """The system menu's "About..." opens the AboutBox template of the program's resources; Enter
+    closes it, and so does Esc when it is opened again; the main window goes on."""
+    write_menu(session)
+    session.write("back.bmp", harness.bmp(640, 480, BACKGROUND))
+    session.start()
+    window = session.wait_window("E2E Menu")
+    client = LAUNCHER_PLACES[session.wine]["client"]
+    for key in ("Return", "Escape"):
+        about = open_about(session, window, client)
+        session.key(about.id, key)
+        session.wait_no_window("About ... ")
+        expect(session.running(), "the program ended with the About box closed by " + key)
+        expect_equal(program_windows(session), ["E2E Menu"], "windows after " + key)
     session.click(client[0] + 24, client[1] + 406)  # Exit
     expect_equal(session.wait_exit(), 0, "exit status after Exit")
 
@@ -202,9 +214,354 @@ def launcher_missing_background(session):
     check_box_text_headless(session, "Menu trouble", "The picture is missing")
 
 
+# -- the screen, navigation and launching ------------------------------------------------------
+#
+# A menu with texts of several fonts, styles and colours on a picture whose colours differ from
+# every text colour, so that a text colour seen on the screen can only come from that text, and a
+# pixel outside all boxes must show the picture exactly.
+
+SCREEN_MENU = r"""
+[Main]
+Background=.\back.bmp
+WindowTitle=E2E Screen
+ProductName=20,20,Product Name,Times New Roman,1,24,10,0000FF
+VendorName=20,56,Vendor Inc.,Courier New,3,18,9,00A000
+StaticText=330,20,Static text,Arial,4,18,8,C000C0
+StaticText1=330,56,Second static,Arial,8,18,8,00C0C0
+Exit=40,420,Exit,Arial,1,20,9,000000
+ExitExp=0,0,Leave the menu,Arial,0,18,8,FF00FF
+Explain=0,0,Choose an item,Arial,0,18,8,FF8000
+ExplainRect=300,300,620,400
+ItemColor=00FFFF
+Items=Marker,Sub,Broken
+[Marker]
+ItemName=40,120,Run the marker,Arial,1,20,9,FFFFFF
+ExecFile32=.\make marker.{program}
+Explain=0,0,Starts a small program,Arial,0,18,8,0080FF
+[Sub]
+ItemName=40,160,Sub menu,Arial,1,20,9,FFFFFF
+Items=Inner
+Background=.\sub.bmp
+ItemColor=FFFF00
+Exit=400,420,Back,Arial,1,20,9,000000
+ExitExp=0,0,Back to the top,Arial,0,18,8,FF00FF
+Explain=0,0,Opens the inner menu,Arial,0,18,8,0080FF
+[Inner]
+ItemName=40,240,Inner item,Arial,1,20,9,FFFFFF
+ExecFile32=.\inner.exe
+Explain=0,0,Does nothing here,Arial,0,18,8,0080FF
+[Broken]
+ItemName=40,200,Broken command,Arial,1,20,9,FFFFFF
+ExecFile32=.\no such tool.exe
+Explain=0,0,Names a missing program,Arial,0,18,8,0080FF
+[ERROR]
+Error2=The picture is missing
+Error4=could not be started
+ErrorTitle=Menu trouble
+open=Pick a program
+"""
+
+# The two pictures: red and green ramps over a fixed blue that no text colour has.
+def top_picture(x, y):
+    return (64 + x * 96 // 640, 64 + y * 96 // 480, 128)
+
+
+def sub_picture(x, y):
+    return (160 - x * 96 // 640, 64 + y * 96 // 480, 200)
+
+
+_BOLD_FACTOR = struct.unpack("<f", struct.pack("<f", 1.4))[0]  # the single-precision 1.4
+
+
+def text_box(value):
+    """The box of a text element value as the launcher measures it: x, y, the text's length times
+    the step (the width field, times 1.4 in single precision when bold, truncated), and the height
+    field. Every element of these menus gives its height and width."""
+    x, y, text, _font, style, height, width, _colour = value.split(",")
+    step = int(int(width) * _BOLD_FACTOR) if int(style) & 1 else int(width)
+    return (int(x), int(y), int(x) + len(text) * step, int(y) + int(height))
+
+
+def menu_value(section, key):
+    """A value of SCREEN_MENU."""
+    lines = SCREEN_MENU.strip().splitlines()
+    start = lines.index("[%s]" % section)
+    for line in lines[start + 1:]:
+        if line.startswith("["):
+            break
+        if line.startswith(key + "="):
+            return line[len(key) + 1:]
+    raise KeyError((section, key))
+
+
+def colour_of(text):
+    """The colour (r, g, b) of a BBGGRR text: ItemColor, or the last field of a text element."""
+    number = int(text.rsplit(",", 1)[-1], 16)
+    return (number & 0xFF, (number >> 8) & 0xFF, number >> 16)
+
+
+def element(section, key):
+    value = menu_value(section, key)
+    return text_box(value), colour_of(value)
+
+
+EXPLAIN_RECT = tuple(int(v) for v in menu_value("Main", "ExplainRect").split(","))
+TOP_HIGHLIGHT = colour_of(menu_value("Main", "ItemColor"))
+SUB_HIGHLIGHT = colour_of(menu_value("Sub", "ItemColor"))
+TOP_EXPLAIN = colour_of(menu_value("Main", "Explain"))
+ITEM_EXPLAIN = colour_of(menu_value("Marker", "Explain"))
+BACK_EXPLAIN = colour_of(menu_value("Sub", "ExitExp"))
+
+
+# What each screen shows: (box, colour) pairs, the colour expected inside the box.
+STATICS = [element("Main", k) for k in ("ProductName", "VendorName", "StaticText",
+                                        "StaticText1")]
+TOP_ITEMS = [element(s, "ItemName") for s in ("Marker", "Sub", "Broken")]
+TOP_EXIT = element("Main", "Exit")
+SUB_ITEM = element("Inner", "ItemName")
+SUB_EXIT = element("Sub", "Exit")
+TOP_SCREEN = STATICS + TOP_ITEMS + [TOP_EXIT, (EXPLAIN_RECT, TOP_EXPLAIN)]
+SUB_SCREEN = STATICS + [SUB_ITEM, SUB_EXIT, (EXPLAIN_RECT, TOP_EXPLAIN)]
+NOWHERE = (320, 250)  # a client point on no element (and near where Wine puts the pointer)
+
+
+def centre(box):
+    return ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+
+
+_pictures = {}
+
+
+def picture_image(picture, width, height):
+    """The picture as an Image of the client area's size (the picture is drawn at its origin)."""
+    key = (picture, width, height)
+    if key not in _pictures:
+        data = b"".join(bytes(picture(x, y)) for y in range(height) for x in range(width))
+        _pictures[key] = harness.Image(width, height, data)
+    return _pictures[key]
+
+
+def screen_complaint(image, picture, shown, absent=()):
+    """None when the client image shows the screen: every colour of shown inside its box, no
+    colour of absent (box, colour) pairs inside that box, and everywhere outside the boxes the
+    picture exactly; else what is wrong."""
+    for box, colour in shown:
+        if image.crop(_clip(box, image)).bounds_of(colour) is None:
+            return "colour %r not inside the box %r" % (colour, box)
+    for box, colour in absent:
+        if image.crop(_clip(box, image)).bounds_of(colour) is not None:
+            return "colour %r still inside the box %r" % (colour, box)
+    expected = picture_image(picture, image.width, image.height)
+    boxes = [_clip(box, image) for box, _ in shown]
+    for y in range(image.height):
+        spans = sorted((b[0], b[2]) for b in boxes if b[1] <= y < b[3])
+        x = 0
+        for left, right in spans + [(image.width, image.width)]:
+            if x < left:
+                row = (y * image.width + x) * 3, (y * image.width + left) * 3
+                if image.data[row[0]:row[1]] != expected.data[row[0]:row[1]]:
+                    return "the picture differs outside the boxes in row %d, x %d to %d" % (
+                        y, x, left)
+            x = max(x, right)
+    return None
+
+
+def _clip(box, image):
+    return (max(box[0], 0), max(box[1], 0), min(box[2], image.width), min(box[3], image.height))
+
+
+def start_screen_menu(session, program="sh"):
+    """Writes the menu and its pictures, starts the launcher and waits for its first screen.
+    Returns the client rectangle on the screen and the first screen's Image."""
+    session.write("inst.ini", crlf("[LocalIniFileRef]\nenu=.\\menu.ini"))
+    session.write("menu.ini", crlf(SCREEN_MENU.replace("{program}", program)))
+    session.write("back.bmp", harness.bmp(640, 480, top_picture))
+    session.write("sub.bmp", harness.bmp(640, 480, sub_picture))
+    session.start()
+    session.wait_window("E2E Screen")
+    client = LAUNCHER_PLACES[session.wine]["client"]
+    session.move(client[0] + NOWHERE[0], client[1] + NOWHERE[1])
+    first = session.wait_screen(client, lambda image: screen_complaint(image, top_picture,
+                                                                       TOP_SCREEN))
+    return client, first
+
+
+def screen_equal(wanted, rect=None):
+    """A wait_screen condition: the image equals wanted (inside rect, client coordinates)."""
+    def condition(image):
+        count = image.differences(wanted, rect)
+        return None if count == 0 else "%d pixels differ from the screen expected" % count
+    return condition
+
+
+def exit_launcher(session, client):
+    """Clicks the top menu's Exit element and checks that the program ends with status 0."""
+    x, y = centre(TOP_EXIT[0])
+    session.click(client[0] + x, client[1] + y)
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
+    expect_equal(program_windows(session), [], "windows after the end")
+
+
+def launcher_first_screen(session):
+    """The first screen shows every text in its colour inside its box and the bare picture
+    everywhere else. Natively it also equals, pixel for pixel, what inimenu-preview renders from
+    the same file; Windows draws its own text under Wine, so there only the boxes are checked."""
+    client, first = start_screen_menu(session)
+    if not session.wine:
+        preview = TOOLS.get("preview")
+        expect(preview and os.path.isfile(preview), "inimenu-preview is needed natively")
+        out = os.path.join(session.folder, "preview.png")
+        result = subprocess.run([preview, "--out", out, "menu.ini"], cwd=session.folder,
+                                        capture_output=True, timeout=30)
+        expect_equal(result.returncode, 0, "inimenu-preview's status (%s)"
+                     % result.stderr.decode().strip())
+        rendered = harness.read_png(out)
+        expect_equal((rendered.width, rendered.height), (first.width, first.height),
+                     "size of the preview")
+        session.wait_screen(client, screen_equal(rendered))
+    exit_launcher(session, client)
+
+
+def hovered_screen(box):
+    """The top screen with the item of that box highlighted and its explanation shown."""
+    others = [e for e in TOP_SCREEN if e[0] not in (box, EXPLAIN_RECT)]
+    return others + [(box, TOP_HIGHLIGHT), (EXPLAIN_RECT, ITEM_EXPLAIN)]
+
+
+def launcher_hover(session):
+    """Pointing at an item draws it in the highlight colour and its explanation in the
+    explanation rectangle; moving off it gives back exactly the pixels of the screen before."""
+    client, first = start_screen_menu(session)
+    box = TOP_ITEMS[0][0]
+    x, y = centre(box)
+    session.move(client[0] + x, client[1] + y)
+    session.wait_screen(client, lambda image: screen_complaint(
+        image, top_picture, hovered_screen(box), absent=[(EXPLAIN_RECT, TOP_EXPLAIN)]))
+    session.move(client[0] + NOWHERE[0], client[1] + NOWHERE[1])
+    after = session.wait_screen(client, screen_equal(first))
+    expect_equal(after.differences(first, box), 0, "pixels of the item's box after the hover")
+    exit_launcher(session, client)
+
+
+def launcher_launch(session):
+    """Clicking an item whose command is a small program starts it: natively a script with #!
+    and the execute bit, under Wine a Windows program; both with a blank in the file name. The
+    screen stays as it was, the item highlighted."""
+    program = "exe" if session.wine else "sh"
+    client, first = start_screen_menu(session, program)
+    if session.wine:
+        marker = TOOLS.get("marker")
+        expect(marker and os.path.isfile(marker), "the marker program is needed under Wine")
+        shutil.copy(marker, os.path.join(session.folder, "make marker.exe"))
+    else:
+        path = session.write("make marker.sh", "#!/bin/sh\nprintf 'started %s' \"$*\" > marker.tmp"
+                             " && mv marker.tmp marker.txt\n")
+        os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+    box = TOP_ITEMS[0][0]
+    x, y = centre(box)
+    session.click(client[0] + x, client[1] + y)
+    expect_equal(session.wait_file("marker.txt").strip(), b"started", "the marker's content")
+    session.wait_screen(client, lambda image: screen_complaint(image, top_picture,
+                                                              hovered_screen(box)))
+    expect_equal(program_windows(session), ["E2E Screen"], "windows after the start")
+    exit_launcher(session, client)
+
+
+def children_of(pid):
+    """The process ids of a process's children (Linux)."""
+    found = []
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+            found += [int(c) for c in f.read().split()]
+    return found
+
+
+def launcher_failing_command(session):
+    """A command that cannot be started: the box " <command> <Error4>" captioned with ErrorTitle,
+    Enter closes it, then the open-file dialog titled with [ERROR] open (zenity natively, Wine's
+    own dialog under Wine); cancelling it starts nothing and the menu goes on."""
+    client, first = start_screen_menu(session)
+    text = " .\\no such tool.exe could not be started"
+    x, y = centre(TOP_ITEMS[2][0])
+    session.click(client[0] + x, client[1] + y)
+    box = session.wait_window("Menu trouble")
+    texts = session.box_text()
+    if texts is not None:
+        expect(text in texts, "box texts %r do not hold %r" % (texts, text))
+    else:
+        # Natively the X11 box's text cannot be read: its picture is compared with the box that
+        # the layer draws for the same caption and text in the harness's fixture program.
+        seen = box_picture(session, box)
+    session.key(box.id, "Return")
+    dialog = session.wait_window("Pick a program")
+    session.key(dialog.id, "Escape")
+    session.wait_no_window("Pick a program")
+    expect_equal(program_windows(session), ["E2E Screen"], "windows after the dialog")
+    expect(session.running(), "the launcher ended with the dialog")
+    if not session.wine:
+        expect_equal(children_of(session.process.pid), [], "programs started by the launcher")
+        expect_equal(fixture_box_picture(session, "Menu trouble", text).differences(seen), 0,
+                     "pixels of the box against the fixture's box with the expected text")
+    exit_launcher(session, client)
+
+
+def box_picture(session, window):
+    """The picture of a window once it is mapped and drawn (two equal screenshots in a row)."""
+    x, y, width, height = session.geometry(window.id)
+    rect = (x, y, x + width, y + height)
+    last = [session.screenshot().crop(rect)]
+
+    def steady(image):
+        same = image.differences(last[0]) == 0
+        last[0] = image
+        return None if same else "the box is still being drawn"
+    return session.wait_screen(rect, steady)
+
+
+def fixture_box_picture(session, caption, text):
+    """The picture of the box that the fixture program shows for caption and text (natively)."""
+    fixture = TOOLS.get("fixture")
+    expect(fixture and os.path.isfile(fixture), "the fixture program is needed natively")
+    session.write("say.txt", caption + "\r\n" + text)
+    process = session.spawn(fixture, "say", "say.txt")
+    try:
+        box = session.wait_window(caption)
+        picture = box_picture(session, box)
+        session.key(box.id, "Return")
+        expect_equal(process.wait(20), 7, "the fixture's status after OK")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    return picture
+
+
+def launcher_sub_menu(session):
+    """An item with Items shows its sub-menu's picture and items (the top menu's static texts and
+    explanation stay) and highlights in the sub-menu's ItemColor; the sub-menu's Exit element
+    brings back exactly the first screen."""
+    client, first = start_screen_menu(session)
+    x, y = centre(TOP_ITEMS[1][0])
+    session.click(client[0] + x, client[1] + y)
+    session.wait_screen(client, lambda image: screen_complaint(image, sub_picture, SUB_SCREEN))
+    back = SUB_EXIT[0]
+    x, y = centre(back)
+    session.move(client[0] + x, client[1] + y)
+    hovered = STATICS + [SUB_ITEM, (back, SUB_HIGHLIGHT), (EXPLAIN_RECT, BACK_EXPLAIN)]
+    session.wait_screen(client, lambda image: screen_complaint(image, sub_picture, hovered))
+    session.click(client[0] + x, client[1] + y)
+    session.wait_screen(client, screen_equal(first))
+    exit_launcher(session, client)
+
+
+TOOLS = {}  # programs besides the launcher that a scenario uses, from the command line
+
+
 SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_placement,
                                      launcher_about, launcher_no_locator,
-                                     launcher_missing_background)}
+                                     launcher_missing_background, launcher_first_screen,
+                                     launcher_hover, launcher_launch, launcher_failing_command,
+                                     launcher_sub_menu)}
 
 
 def main():
@@ -213,7 +570,11 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--keep", action="store_true", help="keep the fixture folder of a failure")
+    for tool in ("preview", "marker", "fixture"):
+        parser.add_argument("--" + tool, help="the %s program a scenario uses" % tool)
     options = parser.parse_args()
+    TOOLS.update((t, os.path.abspath(getattr(options, t))) for t in ("preview", "marker", "fixture")
+                 if getattr(options, t))
     if not os.path.isfile(options.exe):
         print("not run: %s has not been built" % options.exe)
         return harness.SKIPPED
