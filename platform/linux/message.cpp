@@ -15,6 +15,8 @@
 #include <deque>
 
 constexpr int kWaitMilliseconds = 100;  // how often a waiting GetMessageA reaps children
+constexpr int kBusyPeriod = 20;        // milliseconds of quick polling after activity
+constexpr int kIdleNap = 10;
 constexpr UINT kMkShift = 0x0004, kMkControl = 0x0008, kMkMButton = 0x0010;
 constexpr LRESULT kActivateAndEat = 2,
                   kNoActivateAndEat = 4;  // MA_ACTIVATEANDEAT, MA_NOACTIVATEANDEAT
@@ -149,6 +151,23 @@ static bool MESSAGE_TakePaint(MSG* out, HWND filter, UINT first, UINT last) {
 
 static void MESSAGE_Translate(const SDL_Event& event);
 
+// Waits up to kWaitMilliseconds for an SDL event. SDL's own wait is not used: on X11 it arms a
+// wake-up message to its newest window on a second display connection, and the X server may take
+// that message after the window was destroyed on the first connection (a menu popup or a dialog
+// closed at once), a BadWindow error that ends the process. So the layer polls: every millisecond
+// for a short while after activity, then every kIdleNap milliseconds.
+static void MESSAGE_Wait(void) {
+    for (int waited = 0; waited < kWaitMilliseconds;) {
+        if (SDL_WasInit(SDL_INIT_VIDEO)) {
+            SDL_PumpEvents();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        }
+        int nap = waited < kBusyPeriod ? 1 : kIdleNap;
+        SDL_Delay(Uint32(nap));
+        waited += nap;
+    }
+}
+
 // Win32's order: posted messages and input, then WM_QUIT once asked for, then WM_PAINT for a
 // window with an update region; else wait for SDL events, reaping ended children now and then.
 static bool MESSAGE_Next(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wait) {
@@ -167,11 +186,7 @@ static bool MESSAGE_Next(MSG* out, HWND filter, UINT first, UINT last, bool remo
         }
         if (MESSAGE_TakePaint(out, filter, first, last)) return true;
         if (!wait) return false;
-        if (SDL_WasInit(SDL_INIT_VIDEO)) {
-            SDL_WaitEventTimeout(nullptr, kWaitMilliseconds);
-        } else {
-            SDL_Delay(kWaitMilliseconds);
-        }
+        MESSAGE_Wait();
         SHELL_ReapChildren();
     }
 }

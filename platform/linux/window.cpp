@@ -17,6 +17,7 @@
 #include <strings.h>
 
 constexpr int kCaptionHeight = 20;
+constexpr int kLargestSide = 16384;
 constexpr ATOM kFirstAtom = 0xC000;  // Win32's string atoms start here
 constexpr DWORD kErrorTopLevelChild = 1406;  // ERROR_TLW_WITH_WSCHILD
 
@@ -218,6 +219,14 @@ static void WINDOW_Defaults(DWORD style, int* x, int* y, int* width, int* height
     }
 }
 
+// Sizes are kept within SDL's largest window, which also bounds the memory a window's pixels take
+// (a 65535 by 65535 picture would ask for 16 GiB), and none is smaller than nothing. Windows
+// larger than the screen are otherwise made as asked, partly off the screen.
+static void WINDOW_LimitSize(int* width, int* height) {
+    *width = std::clamp(*width, 0, kLargestSide);
+    *height = std::clamp(*height, 0, kLargestSide);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The SDL window
 
@@ -358,6 +367,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     }
     WINDOW_Defaults(style, &x, &y, &width, &height);
     WND* w = WINDOW_NewRecord(c, exStyle, style, parentWnd, menu, instance);
+    WINDOW_LimitSize(&width, &height);
     w->windowRect = {x, y, x + width, y + height};
     int cw, ch;
     WINDOW_ClientSize(w, &cw, &ch);
@@ -720,6 +730,7 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
     WND* w = WINDOW_Checked(window);
     if (!w) return FALSE;
     RECT old = w->windowRect;
+    WINDOW_LimitSize(&width, &height);
     w->windowRect = {x, y, x + width, y + height};
     int cw, ch;
     WINDOW_ClientSize(w, &cw, &ch);
