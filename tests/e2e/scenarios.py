@@ -197,6 +197,25 @@ def launcher_about(session):
     expect_equal(session.wait_exit(), 0, "exit status after Exit")
 
 
+def launcher_system_menu(session):
+    """Natively the system menu is a window of its own, made and destroyed each time it opens
+    and closes: again and again, the program goes on and still ends with status 0 (a window
+    destroyed just after SDL's wait must not end the process with an X error)."""
+    write_menu(session)
+    session.write("back.bmp", harness.bmp(640, 480, BACKGROUND))
+    session.start()
+    session.wait_window("E2E Menu")
+    client = LAUNCHER_PLACES[session.wine]["client"]
+    for _ in range(10):
+        session.click(client[0] + 300, client[1] + 200, button=3)
+        menu = session.wait_window("System menu")
+        session.key(menu.id, "Escape")
+        session.wait_no_window("System menu")
+        expect(session.running(), "the program ended with the system menu closed")
+    session.click(client[0] + 24, client[1] + 406)  # Exit
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
+
+
 def launcher_no_locator(session):
     session.start()
     check_box(session, "ERROR", "can't find ini file")
@@ -561,7 +580,7 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_about, launcher_no_locator,
                                      launcher_missing_background, launcher_first_screen,
                                      launcher_hover, launcher_launch, launcher_failing_command,
-                                     launcher_sub_menu)}
+                                     launcher_sub_menu, launcher_system_menu)}
 
 
 def main():
