@@ -504,6 +504,8 @@ def launcher_failing_command(session):
     x, y = centre(TOP_ITEMS[2][0])
     session.click(client[0] + x, client[1] + y)
     box = session.wait_window("Menu trouble")
+    expect_equal(program_windows(session), ["E2E Screen", "Menu trouble"],
+                 "windows while the box is up")
     texts = session.box_text()
     if texts is not None:
         expect(text in texts, "box texts %r do not hold %r" % (texts, text))
@@ -525,7 +527,9 @@ def launcher_failing_command(session):
 
 
 def box_picture(session, window):
-    """The picture of a window once it is mapped and drawn (two equal screenshots in a row)."""
+    """The picture of a window once it is mapped and drawn (two equal screenshots in a row), the
+    pointer kept off it so that no button shows as pointed at."""
+    session.move(0, 0)
     x, y, width, height = session.geometry(window.id)
     rect = (x, y, x + width, y + height)
     last = [session.screenshot().crop(rect)]
