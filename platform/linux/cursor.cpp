@@ -18,7 +18,8 @@ struct CURSOROBJ {
     const RES_FILE* resource = nullptr;  // the program's resource it was loaded from
 };
 
-static std::vector<CURSOROBJ*> CURSOR_all;
+// Never destroyed, like the registry of windows: shared cursors live until the layer shuts down.
+static std::vector<CURSOROBJ*>& CURSOR_all = *new std::vector<CURSOROBJ*>;
 static CURSOROBJ* CURSOR_current;
 static HWND CURSOR_capture;
 static POINT CURSOR_position;

@@ -17,12 +17,14 @@
 #include <strings.h>
 
 constexpr int kCaptionHeight = 20;
-constexpr int kLargestSide = 16384;
+constexpr int kLargestSide = 8192;
 constexpr ATOM kFirstAtom = 0xC000;  // Win32's string atoms start here
 constexpr DWORD kErrorTopLevelChild = 1406;  // ERROR_TLW_WITH_WSCHILD
 
-static std::vector<WNDCLASSOBJ*> WINDOW_classes;
-static std::vector<WND*> WINDOW_all;
+// Never destroyed: what a program leaves alive at exit stays reachable (and usable by calls made
+// while static objects are being destroyed).
+static std::vector<WNDCLASSOBJ*>& WINDOW_classes = *new std::vector<WNDCLASSOBJ*>;
+static std::vector<WND*>& WINDOW_all = *new std::vector<WND*>;
 static ATOM WINDOW_nextAtom = kFirstAtom;
 static WND* WINDOW_active;  // null: another program's window is active
 static WND* WINDOW_focus;
@@ -219,9 +221,9 @@ static void WINDOW_Defaults(DWORD style, int* x, int* y, int* width, int* height
     }
 }
 
-// Sizes are kept within SDL's largest window, which also bounds the memory a window's pixels take
-// (a 65535 by 65535 picture would ask for 16 GiB), and none is smaller than nothing. Windows
-// larger than the screen are otherwise made as asked, partly off the screen.
+// Sizes are kept within 8192 pixels a side (SDL takes no window above 16384), which bounds the
+// memory a window's pixels take: a 65535 by 65535 picture would ask for 16 GiB. None is smaller
+// than nothing. Windows larger than the screen are otherwise made as asked, partly off it.
 static void WINDOW_LimitSize(int* width, int* height) {
     *width = std::clamp(*width, 0, kLargestSide);
     *height = std::clamp(*height, 0, kLargestSide);
