@@ -552,8 +552,8 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
     if (!w) return 0;
     HWND top = WIN_Handle(WIN_TopLevel(w));
     switch (message) {
-        case WM_NCCREATE:
-            WIN_SetText(w, reinterpret_cast<LPCREATESTRUCTA>(lParam)->lpszName);
+        case WM_NCCREATE:  // the title from the creation record, as Win32 sets it
+            if (lParam) WIN_SetText(w, reinterpret_cast<LPCREATESTRUCTA>(lParam)->lpszName);
             return TRUE;
         case WM_PAINT: return MESSAGE_DefPaint(window);
         case WM_ERASEBKGND: return MESSAGE_EraseBackground(w, HDC(wParam));

@@ -6,9 +6,12 @@
 #include "support/scripted_desktop.h"
 #include "winapi.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -315,6 +318,13 @@ TEST_F(WindowTest, ClosePathsEndInOneDestruction) {
          },
          true},
         {"WM_CLOSE", [](HWND w) { PostMessageA(w, WM_CLOSE, 0, 0); }, false},
+        {"the session's quit request",
+         [](HWND) {
+             SDL_Event quit{};
+             quit.type = SDL_QUIT;
+             SDL_PushEvent(&quit);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,6 +444,51 @@ TEST_F(WindowTest, InvalidationGivesOnePaintThatTheDefaultValidates) {
     DestroyWindow(w);
 }
 
+TEST_F(WindowTest, EraseFillsWithTheClassBrushOnlyWhenThereIsOne) {
+    HWND plain = CreateShown();  // the test class has no brush, like the launcher's
+    RECT r{0, 0, 4, 4};
+    HDC dc = GetDC(plain);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &r, blue);
+    ReleaseDC(plain, dc);
+    InvalidateRect(plain, nullptr, TRUE);
+    TEST_PumpMessages();
+    EXPECT_EQ(Count(WM_ERASEBKGND), 1);
+    EXPECT_EQ(TEST_ClientPixel(plain, 1, 1), RGB(0, 0, 255));  // nothing erased it
+
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = LoggingProc;
+    cls.hbrBackground = blue;
+    cls.lpszClassName = "Brushed";
+    ASSERT_NE(RegisterClassA(&cls), 0);
+    HWND brushed = CreateWindowExA(0, "Brushed", "", kMainStyle | WS_VISIBLE, 0, 0, 50, 50,
+                                   nullptr, nullptr, nullptr, nullptr);
+    TEST_PumpMessages();
+    EXPECT_EQ(TEST_ClientPixel(brushed, 10, 10), RGB(0, 0, 255));
+    DestroyWindow(brushed);
+    DestroyWindow(plain);
+    UnregisterClassA("Brushed", nullptr);
+    DeleteObject(blue);
+}
+
+// The start-up benchmark's switch: the process ends with status 0 at the first present.
+TEST_F(WindowTest, ExitAfterTheFirstPresentWhenAskedTo) {
+    auto showAndPaint = [] {
+        setenv("INIMENU_EXIT_AFTER_FIRST_PRESENT", "1", 1);
+        HWND w = CreateWindowExA(0, "TestClass", "", kMainStyle, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+        HDC dc = GetDC(w);  // drawn before it is shown: kept until then
+        RECT r{0, 0, 5, 5};
+        FillRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(w, dc);
+        ShowWindow(w, SW_SHOWNORMAL);
+        UpdateWindow(w);  // DefWindowProcA's paint releases its DC: the first present
+        std::fprintf(stderr, "still running\n");
+        std::exit(3);
+    };
+    EXPECT_EXIT(showAndPaint(), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(WindowTest, UpdateWindowPaintsAtOnceOnlyWhenNeeded) {
     HWND w = Create();
     UpdateWindow(w);  // hidden
@@ -532,8 +587,9 @@ TEST_F(WindowTest, SetCursorComesBeforeMovesOnlyWithoutCapture) {
     HWND w = CreateShown();
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     // The first movement after start: the program hides the pointer in its WM_MOUSEMOVE.
-    g_hook = [](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
-        if (m == WM_MOUSEMOVE) SetCursor(nullptr);
+    HCURSOR beforeTheMove = nullptr;
+    g_hook = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_MOUSEMOVE) beforeTheMove = SetCursor(nullptr);
         return false;
     };
     SetCursor(nullptr);
@@ -545,6 +601,7 @@ TEST_F(WindowTest, SetCursorComesBeforeMovesOnlyWithoutCapture) {
     EXPECT_EQ(HWND(setCursor->wParam), w);
     EXPECT_EQ(LOWORD(setCursor->lParam), HTCLIENT);
     EXPECT_EQ(HIWORD(setCursor->lParam), WM_MOUSEMOVE);
+    EXPECT_EQ(beforeTheMove, arrow);  // WM_SETCURSOR had set the class cursor
     EXPECT_EQ(TEST_ShownCursor(), nullptr);
     g_hook = nullptr;
     TEST_PushMouseMove(w, 6, 6);  // the next movement gives the class cursor back
