@@ -23,8 +23,9 @@ static bool TESTING_NoDisplay(void) {
 
 // SDL video with plain window surfaces (no OpenGL: a much faster start), the first click on an
 // inactive window delivered, no automatic capture while a button is held (only SetCapture
-// captures, as on Win32), and SDL_QUIT only from signals, not when the last window closes. With
-// no display and no driver named, the offscreen driver.
+// captures, as on Win32), SDL_QUIT only from signals, not when the last window closes, and the
+// screen saver left alone (a Win32 program does not hold it off). With no display and no driver
+// named, the offscreen driver.
 bool PLATFORM_Init(void) {
     if (TESTING_initialised) return true;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -494,10 +494,22 @@ static void WINDOW_SendActivateApp(bool active) {
     for (HWND h : tops) SendMessageA(h, WM_ACTIVATEAPP, active, 0);
 }
 
+// The desktop's side of an activation asked for by the program: the SDL window raised and given
+// the keyboard, also when it is already the active one (a message box or zenity that was in front
+// took the keyboard with it, and without a window manager nothing gives it back).
+static void WINDOW_Raise(WND* w) {
+    if (!w || !w->sdl || !w->visible || w->minimized) return;
+    SDL_RaiseWindow(w->sdl);
+    SDL_SetWindowInputFocus(w->sdl);
+}
+
 void WIN_Activate(WND* window, int how, bool fromDesktop) {
     window = WIN_TopLevel(window);
     WND* old = WINDOW_active;
-    if (old == window) return;
+    if (old == window) {
+        if (!fromDesktop) WINDOW_Raise(window);
+        return;
+    }
     WINDOW_active = window;
     HWND oldH = old ? WIN_Handle(old) : nullptr, newH = window ? WIN_Handle(window) : nullptr;
     if (WINDOW_Alive(old))
@@ -505,10 +517,7 @@ void WIN_Activate(WND* window, int how, bool fromDesktop) {
     if (WINDOW_focus && WIN_TopLevel(WINDOW_focus) != window) WINDOW_SetFocusTo(nullptr);
     if (!old || !window) WINDOW_SendActivateApp(window != nullptr);
     if (!WINDOW_Alive(window) || WINDOW_active != window) return;
-    if (!fromDesktop && window->sdl && window->visible && !window->minimized) {
-        SDL_RaiseWindow(window->sdl);
-        SDL_SetWindowInputFocus(window->sdl);  // without a window manager nothing else moves it
-    }
+    if (!fromDesktop) WINDOW_Raise(window);
     SendMessageA(newH, WM_ACTIVATE, MAKEWPARAM(how, window->minimized), LPARAM(oldH));
 }
 
