@@ -91,6 +91,7 @@ std::string WIN_ToUtf8(const char* text) {
     std::string out;
     if (!text) return out;
     for (char32_t c : CP_ToUnicode(text, int(std::strlen(text)), GetACP())) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;  // not a character
         if (c < 0x80) {
             out += char(c);
         } else if (c < 0x800) {
@@ -278,6 +279,8 @@ void WIN_Present(WND* window) {
     SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
     if (!surface) return;
     RECT d = window->dirty;
+    d.left = std::max<LONG>(d.left, 0);
+    d.top = std::max<LONG>(d.top, 0);
     d.right = std::min<LONG>({d.right, window->clientWidth, surface->w});
     d.bottom = std::min<LONG>({d.bottom, window->clientHeight, surface->h});
     window->dirtyAny = false;
@@ -332,12 +335,16 @@ static WND* WINDOW_NewRecord(WNDCLASSOBJ* c, DWORD exStyle, DWORD style, WND* pa
     return w;
 }
 
-// The creation messages: WM_NCCREATE, then WM_CREATE (-1 destroys the window), then the first
-// WM_SIZE and WM_MOVE. False when the window is gone.
+// The creation messages: WM_NCCREATE (FALSE: only WM_NCDESTROY follows), then WM_CREATE (-1
+// destroys the window: WM_DESTROY and WM_NCDESTROY), then the first WM_SIZE and WM_MOVE. False
+// when the window is gone.
 static bool WINDOW_SendCreate(WND* w, CREATESTRUCTA* cs) {
     HWND handle = WIN_Handle(w);
     if (!WINDOW_Send(w, WM_NCCREATE, 0, LPARAM(cs))) {
-        if (IsWindow(handle)) DestroyWindow(handle);
+        if (!IsWindow(handle) || w->destroying) return false;
+        w->destroying = true;
+        WINDOW_Send(w, WM_NCDESTROY);
+        if (IsWindow(handle)) WINDOW_Free(w);
         return false;
     }
     if (!IsWindow(handle)) return false;

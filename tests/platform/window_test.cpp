@@ -255,6 +255,10 @@ TEST_F(WindowTest, CreationMessagesAndTheirRecord) {
     SetWindowTextA(w, "A longer title");
     EXPECT_EQ(GetWindowTextA(w, title, 6), 5);  // cut to the buffer
     EXPECT_STREQ(title, "A lon");
+    if (GetACP() == 1252) {  // the SDL window shows the ANSI title in UTF-8
+        SetWindowTextA(w, "Caf\xE9 \x80");
+        EXPECT_STREQ(SDL_GetWindowTitle(WIN_FromHandle(w)->sdl), "Caf\xC3\xA9 \xE2\x82\xAC");
+    }
     DestroyWindow(w);
 }
 
@@ -265,7 +269,7 @@ TEST_F(WindowTest, CreationFailures) {
         std::vector<UINT> expected;
     } cases[] = {
         {WM_CREATE, -1, {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}},
-        {WM_NCCREATE, FALSE, {WM_NCCREATE, WM_DESTROY, WM_NCDESTROY}},
+        {WM_NCCREATE, FALSE, {WM_NCCREATE, WM_NCDESTROY}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
