@@ -190,6 +190,7 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) {
     return previous ? CURSOR_Handle(previous) : nullptr;
 }
 
+// GetCursor: the cursor set last (null while the pointer is hidden).
 HCURSOR WINAPI GetCursor(void) { return CURSOR_current ? CURSOR_Handle(CURSOR_current) : nullptr; }
 
 void CURSOR_Shutdown(void) {
@@ -234,6 +235,7 @@ BOOL WINAPI ReleaseCapture(void) {
     return TRUE;
 }
 
+// GetCapture: the window holding the capture; null once that window is gone.
 HWND WINAPI GetCapture(void) {
     if (CURSOR_capture && !IsWindow(CURSOR_capture)) CURSOR_capture = nullptr;
     return CURSOR_capture;

@@ -209,6 +209,7 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT rem
     return MESSAGE_Next(msg, window, first, last, (remove & PM_REMOVE) != 0, false);
 }
 
+// PostMessageA: queued behind what is waiting; a null window posts a thread message.
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window && !IsWindow(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -467,6 +467,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
     return TRUE;
 }
 
+// IsWindow: TRUE while the handle names a live window (a destroyed one's handle is refused).
 BOOL WINAPI IsWindow(HWND window) { return WIN_FromHandle(window) != nullptr; }
 
 void WIN_Shutdown(void) {
@@ -528,6 +529,7 @@ void WIN_Activate(WND* window, int how, bool fromDesktop) {
     SendMessageA(newH, WM_ACTIVATE, MAKEWPARAM(how, window->minimized), LPARAM(oldH));
 }
 
+// GetActiveWindow: the program's active top-level window; NULL while another program's is.
 HWND WINAPI GetActiveWindow(void) { return WINDOW_active ? WIN_Handle(WINDOW_active) : nullptr; }
 
 // SetActiveWindow: for the program's own top-level windows (a child activates its top-level
@@ -540,6 +542,7 @@ HWND WINAPI SetActiveWindow(HWND window) {
     return previous;
 }
 
+// GetFocus: the window with the keyboard focus; NULL while another program is active.
 HWND WINAPI GetFocus(void) { return WINDOW_focus ? WIN_Handle(WINDOW_focus) : nullptr; }
 
 // SetFocus: WM_KILLFOCUS to the window losing the focus, WM_SETFOCUS to the one getting it; its
@@ -579,6 +582,7 @@ BOOL WINAPI EnableWindow(HWND window, BOOL enable) {
     return wasDisabled;
 }
 
+// IsWindowEnabled: FALSE for a disabled window and for a bad handle, as on Win32.
 BOOL WINAPI IsWindowEnabled(HWND window) {
     WND* w = WIN_FromHandle(window);
     return w && w->enabled;
@@ -733,6 +737,7 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     return paint->hdc;
 }
 
+// EndPaint: releases BeginPaint's device context (which shows what was drawn).
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint) {
     if (!paint || !paint->hdc) return FALSE;
     ReleaseDC(window, paint->hdc);
@@ -793,6 +798,7 @@ BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
     return TRUE;
 }
 
+// GetClientRect: (0, 0, width, height) of the client area.
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
     WND* w = WINDOW_Checked(window);
     if (!w || !rect) return FALSE;
@@ -814,6 +820,7 @@ BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
     return SendMessageA(window, WM_SETTEXT, 0, LPARAM(text)) != 0;
 }
 
+// GetWindowTextA: the text cut to the buffer; the number of characters copied.
 int WINAPI GetWindowTextA(HWND window, LPSTR buffer, int size) {
     if (!WINDOW_Checked(window) || !buffer || size <= 0) return 0;
     buffer[0] = '\0';
