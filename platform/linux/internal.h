@@ -317,6 +317,11 @@ bool RES_DecodeIconFile(const unsigned char* data, size_t size, bool cursor, RES
 // The native path for a Windows-style path, relative to the current directory when relative.
 // Components that do not exist are kept as written (after the separator and trailing-dot rules).
 std::string PATH_ToNative(const char* windowsPath);
+// The native spelling of a Windows-style path that needs no resolution (no ".." and no component
+// that loses trailing dots or blanks): '\' made '/', nothing else changed. Whenever a file exists
+// under that exact spelling it is the one PATH_ToNative names, found with one lookup by the
+// system. False for an empty path and for paths that need PATH_ToNative.
+bool PATH_Direct(const char* windowsPath, std::string* native);
 
 // ---------------------------------------------------------------------------------------------
 // Code pages (codepage.cpp). The ANSI code page follows the language (GetACP); text drawing

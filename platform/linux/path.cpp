@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -118,6 +119,22 @@ std::string PATH_ToNative(const char* windowsPath) {
     std::string native = PATH_Join(parts);
     if (path.back() == '/' && native != "/") native += '/';
     return native;
+}
+
+bool PATH_Direct(const char* windowsPath, std::string* native) {
+    if (!windowsPath || !*windowsPath) return false;
+    native->assign(windowsPath);
+    size_t start = 0;
+    for (size_t i = 0; i <= native->size(); i++) {
+        char c = i < native->size() ? (*native)[i] : '/';
+        if (c != '/' && c != '\\') continue;
+        if (i < native->size()) (*native)[i] = '/';
+        std::string_view name(native->data() + start, i - start);
+        bool trailing = !name.empty() && (name.back() == '.' || name.back() == ' ');
+        if (trailing && name != ".") return false;  // "..", "name." and "name " need resolving
+        start = i + 1;
+    }
+    return true;
 }
 
 // Win32: the length without the NUL when the path fits, else the size needed with the NUL and

@@ -8,6 +8,7 @@
 // the first section and the first entry of a name win; a NUL byte cuts the name or value it
 // stands in.
 #include "linux/internal.h"
+#include "linux/testing.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,7 +42,7 @@ struct PROFILE_SECTION {
 };
 
 struct PROFILE_FILE {
-    std::string path;  // native, absolute
+    std::string path;  // the native name it was read through
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -56,6 +57,7 @@ static std::vector<std::unique_ptr<PROFILE_FILE>> PROFILE_cache;  // most recent
 static PROFILE_FILE PROFILE_winIni;  // Linux has no win.ini: the one value it answers
 static std::string PROFILE_winIniText;  // the text PROFILE_winIni was parsed from
 static std::string PROFILE_scratch;  // the folded name of the current lookup
+static bool PROFILE_caching = true;  // off only while a benchmark measures the reader without it
 
 // ---------------------------------------------------------------------------------------------
 // Text
@@ -299,15 +301,27 @@ static std::unique_ptr<PROFILE_FILE> PROFILE_Load(const std::string& path, UINT 
     return file;
 }
 
+// The native name of a Windows-style one and the file's identity; false when there is no such
+// file. A name found as written costs one lookup; only the others are resolved component by
+// component (PATH_ToNative), which gives the same file for the names found as written.
+static bool PROFILE_Find(LPCSTR fileName, std::string* path, struct stat* info) {
+    if (PATH_Direct(fileName, path) && stat(path->c_str(), info) == 0) return true;
+    *path = PATH_ToNative(fileName);
+    return !path->empty() && stat(path->c_str(), info) == 0;
+}
+
 // The parsed file for a Windows-style name, from the cache while the file's identity, size and
-// modification time are those it was read with; null when there is no readable file.
+// modification time are those it was read with; null when there is no readable file. The cache
+// knows files by their identity, so every name of a file finds its entry.
 static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
-    std::string path = PATH_ToNative(fileName);
+    if (!PROFILE_caching) PROFILE_cache.clear();
+    std::string path;
     struct stat info;
-    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    if (!PROFILE_Find(fileName, &path, &info) || !S_ISREG(info.st_mode)) return nullptr;
     UINT codePage = GetACP();
-    auto cached = std::find_if(PROFILE_cache.begin(), PROFILE_cache.end(),
-                               [&](const auto& file) { return file->path == path; });
+    auto cached = std::find_if(PROFILE_cache.begin(), PROFILE_cache.end(), [&](const auto& file) {
+        return file->device == info.st_dev && file->inode == info.st_ino;
+    });
     if (cached != PROFILE_cache.end()) {
         if (PROFILE_SameFile(**cached, info, codePage)) {
             std::rotate(PROFILE_cache.begin(), cached, cached + 1);
@@ -457,4 +471,9 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default
 DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                DWORD size) {
     return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, nullptr);
+}
+
+void TEST_SetProfileCache(bool enabled) {
+    PROFILE_caching = enabled;
+    if (!enabled) PROFILE_cache.clear();
 }

@@ -54,6 +54,10 @@ void TEST_SetAllocationLimit(size_t limitBytes);
 void TEST_FailNextAllocations(int failCount);
 void TEST_ResetAllocationFaults(void);
 
+// Turns the profile reader's cache of parsed files off (every GetPrivateProfileStringA reads and
+// parses its file again, the answers unchanged) or back on; for measuring what the cache saves.
+void TEST_SetProfileCache(bool enabled);
+
 // ANSI bytes as text drawing reads them in a code page (1252, 1250, 1251, 1253, 1254, 932, 936,
 // 949, 950; any other is read as 1252): what each character becomes, U+FFFD for bytes that are
 // not a character.

@@ -135,6 +135,31 @@ TEST_F(Profile, FileNamesInWindowsForms) {
     EXPECT_EQ(Value("Main", "where", dir_.file("Data/Menu.ini").c_str()), "data");  // absolute
 }
 
+// Names the system can look up as written and names that need resolving find the same files: ".."
+// goes up by name, never through a link, and a cached file answers to every one of its names.
+TEST_F(Profile, NamesAsWrittenAndResolvedFindTheSameFile) {
+    dir_.write("menu.ini", "[Main]\r\nwhere=top\r\n");
+    dir_.write("a/menu.ini", "[Main]\r\nwhere=a\r\n");
+    dir_.write("a/b/menu.ini", "[Main]\r\nwhere=deep\r\n");
+    fs::create_directory_symlink("a/b", dir_.file("link"));
+    fs::create_hard_link(dir_.file("a/b/menu.ini"), dir_.file("twin.ini"));
+    const struct {
+        const char* name;
+        const char* expected;
+    } rows[] = {
+        {".\\link\\menu.ini", "deep"},   {".\\link\\..\\menu.ini", "top"},
+        {"a\\b\\..\\menu.ini", "a"},     {"A\\B\\MENU.INI", "deep"},
+        {".\\a\\.\\b\\menu.ini", "deep"}, {".\\twin.ini", "deep"},
+        {".\\link.\\menu.ini", "deep"},  {"a\\b\\menu.ini\\", "DEF"},
+    };
+    for (int round = 0; round < 2; round++) {  // parsed, then cached
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(Value("Main", "where", row.name), row.expected);
+        }
+    }
+}
+
 TEST_F(Profile, SizeZeroAndOneAndNoBuffer) {
     dir_.write("s.ini", "[S]\r\nk=value\r\n");
     Result zero = Read("S", "k", "DEF", 0, ".\\s.ini");
