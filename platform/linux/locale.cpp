@@ -122,8 +122,7 @@ static void LOCALE_Parse(const char* name, std::string* language, std::string* c
     }
 }
 
-static const LOCALE_ROW* LOCALE_Find(void) {
-    const char* name = LOCALE_Name();
+static const LOCALE_ROW* LOCALE_Lookup(const char* name) {
     if (!name) return &LOCALE_rows[0];
     std::string language, country;
     LOCALE_Parse(name, &language, &country);
@@ -134,6 +133,21 @@ static const LOCALE_ROW* LOCALE_Find(void) {
         else if (country == row.country) return &row;
     }
     return main;
+}
+
+// The row of the last locale name seen: GetACP runs for every profile read and every text drawn,
+// and the name is looked up again only when the variables change.
+static std::string LOCALE_lastName;
+static const LOCALE_ROW* LOCALE_lastRow = nullptr;
+
+static const LOCALE_ROW* LOCALE_Find(void) {
+    const char* name = LOCALE_Name();
+    const char* key = name ? name : "";  // unset and empty mean the same ("" is never a name)
+    if (!LOCALE_lastRow || LOCALE_lastName != key) {
+        LOCALE_lastRow = LOCALE_Lookup(name);
+        LOCALE_lastName = key;
+    }
+    return LOCALE_lastRow;
 }
 
 std::string LOCALE_LanguageCode(void) { return LOCALE_Find()->code; }
