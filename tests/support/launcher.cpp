@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "linux/testing.h"
 #include "menu/tree.h"
+#include "screen/text_element.h"
 #include "validate/check.h"
 
 #include <cassert>
@@ -22,11 +23,22 @@ Launcher::Launcher() : instance(reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>
     cd_ = std::make_unique<ChangeDir>(dir.path());
 }
 
+// A start-up that failed leaves what it built (the program would end there); release it here so
+// that every test ends with nothing of its own left alive.
+static void ReleaseWhatStartUpLeft(void) {
+    if (screenState.root) FreeMenuNode(screenState.root);
+    if (screenState.dibBlock) GlobalFree(screenState.dibBlock);
+    DeleteSlotFonts();
+    if (screenState.palette) DeleteObject(screenState.palette);
+    if (screenState.screenBitmap) DeleteObject(screenState.screenBitmap);
+}
+
 Launcher::~Launcher() {
     if (window && IsWindow(window)) DestroyWindow(window);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
+    ReleaseWhatStartUpLeft();
     UnregisterClassA("InstallWClass", instance);
     ResetScreenState();
 }
