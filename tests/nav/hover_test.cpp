@@ -143,3 +143,28 @@ TEST_F(HoverTest, CapturedMovesOutsideTheWindowHitNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the real input path: every movement over the window first sets the class cursor, so the
+// "no cursor" that the first movement puts back lasts only until the pointer moves on.
+TEST_F(HoverTest, ThePointerKeepsACursorFromTheFirstMovementOn) {
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    TEST_PushMouseMove(launcher.window, 300, 150);
+    launcher.pump();
+    EXPECT_EQ(screenState.hovered, kHitNothing);
+    TEST_PushMouseMove(launcher.window, 301, 151);
+    launcher.pump();
+    EXPECT_EQ(TEST_ShownCursor(), arrow);
+    POINT p = Inside(kFirstItemBox);
+    TEST_PushMouseMove(launcher.window, p.x, p.y);
+    launcher.pump();
+    EXPECT_EQ(screenState.hovered, 0);
+    EXPECT_EQ(TEST_ShownCursor(), screenState.handCursor);
+    TEST_PushMouseMove(launcher.window, 300, 150);
+    launcher.pump();
+    EXPECT_EQ(screenState.hovered, kHitNothing);
+    EXPECT_EQ(TEST_ShownCursor(), arrow);  // the cursor the hand replaced
+}
+
+}  // namespace
