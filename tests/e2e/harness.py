@@ -337,9 +337,17 @@ class Session:
         return result.stdout.decode("utf-8", "replace")
 
     def windows(self):
-        """Every named window of the tree (mapped or not), as Window records."""
+        """Every named window of the tree (mapped or not), as Window records. A window that goes
+        while xwininfo walks the tree makes it fail with an X error; the tree is listed again."""
+        for attempt in range(10):
+            try:
+                tree = self._x("xwininfo", "-root", "-tree")
+                break
+            except HarnessError as error:
+                if "X Error" not in str(error) or attempt == 9:
+                    raise
         found = []
-        for line in self._x("xwininfo", "-root", "-tree").splitlines():
+        for line in tree.splitlines():
             match = _TREE_LINE.match(line)
             if match and match.group(2) is not None:
                 wid, name, w, h, x, y = match.groups()

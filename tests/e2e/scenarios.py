@@ -16,6 +16,7 @@ import stat
 import struct
 import subprocess
 import sys
+import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -487,12 +488,30 @@ def launcher_launch(session):
 
 
 def children_of(pid):
-    """The process ids of a process's children (Linux)."""
-    found = []
+    """The names of a process's children (Linux), ended ones not yet reaped included."""
+    names = []
     for task in os.listdir("/proc/%d/task" % pid):
         with open("/proc/%d/task/%s/children" % (pid, task)) as f:
-            found += [int(c) for c in f.read().split()]
-    return found
+            for child in f.read().split():
+                try:
+                    with open("/proc/%s/comm" % child) as comm:
+                        names.append(comm.read().strip())
+                except OSError:
+                    pass  # gone meanwhile
+    return names
+
+
+def wait_children_gone(session, allowed, timeout=10):
+    """Waits until the program has no child process left, failing at once on a child whose name
+    is not in allowed (the dialog program, which may still be ending when its window is gone)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        names = children_of(session.process.pid)
+        expect(set(names) <= set(allowed), "programs started by the launcher: %r" % names)
+        if not names:
+            return
+        expect(time.monotonic() < deadline, "children still there: %r" % names)
+        time.sleep(0.05)
 
 
 def launcher_failing_command(session):
@@ -520,7 +539,7 @@ def launcher_failing_command(session):
     expect_equal(program_windows(session), ["E2E Screen"], "windows after the dialog")
     expect(session.running(), "the launcher ended with the dialog")
     if not session.wine:
-        expect_equal(children_of(session.process.pid), [], "programs started by the launcher")
+        wait_children_gone(session, allowed=["zenity"])
         expect_equal(fixture_box_picture(session, "Menu trouble", text).differences(seen), 0,
                      "pixels of the box against the fixture's box with the expected text")
     exit_launcher(session, client)
