@@ -100,15 +100,24 @@ int CreateMainWindow(HINSTANCE instance, int showCommand) {
     return 1;
 }
 
+// A start-up that ends after the tree was built (in part or whole) releases it; the window's
+// WM_DESTROY has done so already when the window was made and went again.
+static int EndStartUp(void) {
+    FreeMenuNode(screenState.root);
+    screenState.root = nullptr;
+    screenState.current = nullptr;
+    return 0;
+}
+
 int RunLauncher(HINSTANCE instance, HINSTANCE previousInstance, int showCommand) {
     if (!previousInstance && !RegisterMainClass(instance)) return 0;
     LocateDefinition();
     if (!ValidateDefinition(screenState.definitionPath)) return 0;
     if (!LoadMenuTree()) {
         MessageBoxA(nullptr, "ini file error", "ERROR", MB_ICONERROR | MB_OK);
-        return 0;
+        return EndStartUp();
     }
-    if (!CreateMainWindow(instance, showCommand)) return 0;
+    if (!CreateMainWindow(instance, showCommand)) return EndStartUp();
     MSG msg = {};
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
