@@ -15,6 +15,9 @@ static void CopyCut(char* dest, const char* source, int size) {
     dest[n] = '\0';
 }
 
+// Nodes made for the tree being built, the root included (kMaxMenuNodes).
+static int nodesMade;
+
 static MenuNode* AllocateNode(MenuNode* parent) {
     // LPTR: zeroed, so every string is empty, childCount 0 and every slot null.
     MenuNode* node = static_cast<MenuNode*>(LocalAlloc(LPTR, sizeof(MenuNode)));
@@ -65,6 +68,7 @@ static int LoadChildren(MenuNode* node) {
     if (node->childCount > kMaxChildren) node->childCount = kMaxChildren;  // extra names ignored
     int cursor = 0;
     for (int i = 0; i < node->childCount; i++) {
+        if (++nodesMade > kMaxMenuNodes) return 0;
         MenuNode* child = AllocateNode(node);
         if (!child) return 0;
         node->children[i] = child;
@@ -76,6 +80,7 @@ static int LoadChildren(MenuNode* node) {
 }
 
 int LoadMenuTree(void) {
+    nodesMade = 1;
     MenuNode* root = AllocateNode(nullptr);
     screenState.root = root;
     if (!root) return 0;
@@ -90,6 +95,7 @@ int LoadMenuTree(void) {
 }
 
 int LoadMenuNode(MenuNode* parent, MenuNode* node, const char* sectionName) {
+    if (!parent) nodesMade = 1;
     CopyCut(node->section, sectionName, sizeof node->section);
     node->parent = parent;
     if (!PathAllows(parent, sectionName)) return 0;

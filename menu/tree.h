@@ -6,6 +6,10 @@
 
 constexpr int kMaxChildren = 20;  // child slots of one node
 constexpr int kMaxMenuDepth = 64;  // levels below the root that LoadMenuTree follows
+// Nodes of one tree, the root included. A section named twice is two nodes, so a file with many
+// headers of one name could otherwise ask for 20 nodes per level, 20^64 in all; a full menu of
+// three levels has 8,421.
+constexpr int kMaxMenuNodes = 16384;
 
 struct MenuNode {
     char itemName[256];
@@ -27,14 +31,16 @@ struct MenuNode {
 // the root from [Main], its children from the sections its Items value names, recursively. Returns
 // 1 when the whole tree was built; 0 when the root cannot be allocated (root is then null), when
 // definitionPath is empty (root is an empty root), or when a node cannot be allocated, a section
-// already stands on the path from the root (a loop) or the tree is deeper than kMaxMenuDepth (root
-// then holds the partial tree). It neither releases an earlier tree nor touches current.
+// already stands on the path from the root (a loop), the tree is deeper than kMaxMenuDepth or it
+// would hold more than kMaxMenuNodes nodes (root then holds the partial tree). It neither releases
+// an earlier tree nor touches current.
 int LoadMenuTree(void);
 
 // Fills the allocated node from the section sectionName, sets its parent and builds its subtree.
 // Missing sections and keys give the defaults ("" for texts, "NOFILE", "NOCOLOR"). Returns 1, or 0
-// when a node of the subtree cannot be allocated or sectionName repeats a section on the path from
-// the root or lies deeper than kMaxMenuDepth; nodes made so far stay linked.
+// when a node of the subtree cannot be allocated, sectionName repeats a section on the path from
+// the root or lies deeper than kMaxMenuDepth, or the tree would pass kMaxMenuNodes (counted from
+// the last LoadMenuTree, or from this call when parent is null); nodes made so far stay linked.
 int LoadMenuNode(MenuNode* parent, MenuNode* node, const char* sectionName);
 
 // Releases node and its whole subtree, children before their parent in slot order. Null is

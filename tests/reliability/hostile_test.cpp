@@ -1,0 +1,234 @@
+// Hostile media: menus and pictures made to break the launcher. Each ends the way the program
+// defines for it (a report, "ini file error", a refused picture, a cut value) and leaves nothing
+// behind: no window, no memory block, no open file, nothing started that the menu does not name.
+#include "app/startup.h"
+#include "app/state.h"
+#include "linux/desktop.h"
+#include "linux/testing.h"
+#include "menu/tree.h"
+#include "support/launcher.h"
+#include "support/menu_fixture.h"
+#include "validate/check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kLocator[] = "[LocalIniFileRef]\r\nenu=.\\enu.ini\r\n";
+
+// An item section: a visible name at (20, y), of the given height, and a command, or the Items of
+// a sub-menu.
+std::string Section(const std::string& name, const std::string& items = "", int y = 50, int height = 16) {
+    std::string text = "[" + name + "]\r\nItemName=20," + std::to_string(y) + "," + name + ",Arial,0," +
+                       std::to_string(height) + ",,FFFFFF\r\n";
+    text += items.empty() ? "ExecFile32=run.exe\r\n" : "Items=" + items + "\r\n";
+    return text;
+}
+
+// [Main] with every required key and the given Items, the sections, and [ERROR].
+std::string Menu(const std::string& items, const std::string& sections) {
+    return Crlf({"[Main]", "Background=top.bmp", "ProductName=200,10,Product,Arial,1,20,,00FF00",
+                 "Exit=10,170,Exit,Arial,0,16,,FFFFFF", "ExitExp=0,0,Leave,Arial,0,,,FFFFFF",
+                 "ExplainRect=150,100,390,180", "Items=" + items}) +
+           sections + Crlf({"[ERROR]", "ErrorTitle=Problem", "Error2=Picture missing", "Error4=cannot be started"});
+}
+
+std::string Names(const std::string& stem, int count) {
+    std::string names;
+    for (int i = 0; i < count; ++i) names += (i ? "," : "") + stem + std::to_string(i);
+    return names;
+}
+
+// A chain of sections L1 .. Llevels, each the only item of the one before.
+std::string Chain(int levels) {
+    std::string sections;
+    for (int i = 1; i <= levels; ++i)
+        sections += Section("L" + std::to_string(i), i < levels ? "L" + std::to_string(i + 1) : "");
+    return Menu("L1", sections);
+}
+
+// Twenty mentions of one section on every level: with twenty headers of each name the file passes
+// validation, but every mention is a node of its own, so the tree would hold 20^levels nodes.
+std::string Multiplying(int levels) {
+    std::string sections;
+    for (int level = 0; level < levels; ++level) {
+        std::string name = "M" + std::to_string(level);
+        std::string next = "M" + std::to_string(level + 1);
+        std::string items;
+        for (int i = 0; i < 20 && level + 1 < levels; ++i) items += (i ? "," : "") + next;
+        sections += Section(name, items);
+        for (int i = 1; i < 20; ++i) sections += "[" + name + "]\r\n";
+    }
+    std::string top;
+    for (int i = 0; i < 20; ++i) top += (i ? "," : "") + std::string("M0");
+    return Menu(top, sections);
+}
+
+void WriteMedium(const Launcher& launcher, const std::string& definition) {
+    WriteFixture(launcher, definition);
+    launcher.write("inst.ini", kLocator);
+}
+
+struct TreeRow {
+    const char* name;
+    std::string definition;
+};
+
+// The file passes validation (every header is named once), yet no tree can be built from it.
+TEST(HostileMenus, TreesThatCannotBeBuiltEndStartUpWithIniFileError) {
+    const TreeRow rows[] = {
+        {"an item names its grandparent", Menu("A", Section("A", "B") + Section("B", "A") + "[A]\r\n")},
+        {"a menu 1,000 levels deep", Chain(1000)},
+        {"a tree that multiplies twentyfold on each of six levels", Multiplying(6)},
+    };
+    for (const TreeRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        TEST_COUNTS before = TEST_Counts();
+        Launcher launcher;
+        WriteMedium(launcher, row.definition);
+        EXPECT_EQ(launcher.run(), 0);
+        ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+        EXPECT_EQ(launcher.desktop.boxes[0].text, "ini file error");
+        EXPECT_EQ(launcher.desktop.boxes[0].caption, "ERROR");
+        TEST_COUNTS after = TEST_Counts();
+        EXPECT_EQ(after.windows, before.windows);
+        EXPECT_EQ(after.memoryBlocks, before.memoryBlocks);  // the partial tree is released
+        EXPECT_EQ(after.files, 0);
+    }
+}
+
+TEST(HostileMenus, TreesWithinTheLimitsAreBuiltWhole) {
+    Launcher launcher;
+    WriteFixture(launcher, Chain(kMaxMenuDepth));
+    ASSERT_TRUE(launcher.start(".\\enu.ini"));
+    int depth = 0;
+    for (const MenuNode* n = screenState.root; n->childCount; n = n->children[0]) ++depth;
+    EXPECT_EQ(depth, kMaxMenuDepth);
+    FreeMenuNode(screenState.root);
+    launcher.write("enu.ini", Multiplying(3));  // 8,420 nodes
+    EXPECT_EQ(LoadMenuTree(), 1);
+    EXPECT_EQ(screenState.root->childCount, 20);
+    EXPECT_EQ(screenState.root->children[19]->children[19]->childCount, 20);
+}
+
+// 10,000 sections, every one named once: a top menu of 20, 400 below them, 8,000 below those and
+// 1,580 on the fourth level. The file passes and the whole menu is built.
+TEST(HostileMenus, TenThousandReferencedSectionsStart) {
+    std::string sections, top;
+    std::vector<std::string> level = {""};
+    int made = 0;
+    for (int depth = 0; depth < 4 && made < 10000; ++depth) {
+        std::vector<std::string> next;
+        for (const std::string& parent : level) {
+            std::string items;
+            for (int i = 0; i < 20 && made < 10000; ++i, ++made) {
+                std::string name = parent + "S" + std::to_string(i);
+                items += (i ? "," : "") + name;
+                next.push_back(name);
+            }
+            if (parent.empty()) top = items;
+            else if (!items.empty()) sections += "[" + parent + "]\r\nItemName=20,50,x,Arial,0,16,,FFFFFF\r\nItems=" + items + "\r\n";
+            else sections += Section(parent);
+        }
+        level = next;
+    }
+    for (const std::string& leaf : level) sections += Section(leaf);
+    Launcher launcher;
+    WriteFixture(launcher, Menu(top, sections));
+    ASSERT_TRUE(launcher.start(".\\enu.ini"));
+    EXPECT_TRUE(launcher.desktop.boxes.empty());
+    EXPECT_EQ(TEST_Counts().memoryBlocks - 1, 10001);  // the held picture's block and the nodes
+}
+
+TEST(HostileMenus, TenThousandUnreferencedSectionsAreReportedEach) {
+    std::string sections;
+    for (int i = 0; i < 10000; ++i) sections += "[Extra" + std::to_string(i) + "]\r\n";
+    Launcher launcher;
+    WriteMedium(launcher, Menu("A", Section("A") + sections));
+    launcher.desktop.boxAnswers = {IDNO};
+    EXPECT_EQ(launcher.run(), 0);
+    ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+    // Each extra header lacks ItemName and ExecFile32 (two 114 errors) and is named by no Items
+    // value (a 111 error).
+    EXPECT_NE(launcher.desktop.boxes[0].text.find("30000 error(s) found in file .\\enu.ini ."), std::string::npos);
+    EXPECT_NE(launcher.desktop.boxes[0].text.find("Undefined item: [EXTRA9999]"), std::string::npos);
+    EXPECT_EQ(TEST_Counts().windows, 0);
+}
+
+// A node holds 20 children: further names are ignored, and none of them is drawn or hit.
+TEST(HostileMenus, MoreThanTwentyItemNamesKeepTheFirstTwenty) {
+    std::string sections;
+    for (int i = 0; i < 21; ++i) sections += Section("I" + std::to_string(i), "", 5 + 9 * i, 8);
+    Launcher launcher;
+    WriteFixture(launcher, Menu(Names("I", 21), sections));
+    ASSERT_TRUE(launcher.start(".\\enu.ini"));
+    ASSERT_EQ(screenState.root->childCount, kMaxChildren);
+    EXPECT_STREQ(screenState.root->children[19]->section, "I19");
+    RECT twentyFirst = {20, 5 + 9 * 20, 20 + 3 * 7, 5 + 9 * 20 + 8};
+    EXPECT_FALSE(AnyPixel(launcher.pixels(), 400, twentyFirst, kItemColour));
+    POINT p = Inside(twentyFirst);
+    launcher.click(p.x, p.y);
+    EXPECT_TRUE(launcher.desktop.launches.empty());
+}
+
+// 1,000 names make an Items line of nearly 5,000 characters: the validator's slots cut it, and
+// the rest of the line is reported. Read without validation, the value is cut to 255 characters
+// by the profile read and the node keeps its first 20 names.
+TEST(HostileMenus, AThousandItemNamesFailValidationAndStayCutInTheTree) {
+    std::string sections;
+    for (int i = 0; i < 1000; ++i) sections += Section("I" + std::to_string(i));
+    Launcher launcher;
+    WriteMedium(launcher, Menu(Names("I", 1000), sections));
+    launcher.desktop.boxAnswers = {IDNO};
+    EXPECT_EQ(launcher.run(), 0);
+    ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+    EXPECT_EQ(launcher.desktop.boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONERROR));
+    EXPECT_EQ(TEST_Counts().windows, 0);
+
+    TEST_COUNTS before = TEST_Counts();
+    lstrcpynA(screenState.definitionPath, ".\\enu.ini", sizeof screenState.definitionPath);
+    ASSERT_EQ(LoadMenuTree(), 1);
+    EXPECT_EQ(screenState.root->childCount, kMaxChildren);
+    EXPECT_EQ(std::string(screenState.root->items).size(), 255u);
+    FreeMenuNode(screenState.root);
+    screenState.root = nullptr;
+    EXPECT_EQ(TEST_Counts().memoryBlocks, before.memoryBlocks);
+}
+
+// 50 MB: a valid menu followed by comment lines, and a menu whose every further line is a fault.
+TEST(HostileMenus, FiftyMegabyteDefinitionFiles) {
+    const size_t kSize = 50u << 20;
+    std::string comments = Menu("A", Section("A"));
+    std::string line = ";" + std::string(1000, 'c') + "\r\n";
+    while (comments.size() < kSize) comments += line;
+    {
+        Launcher launcher;
+        WriteFixture(launcher, comments);
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        EXPECT_TRUE(launcher.desktop.boxes.empty());
+        launcher.click(Inside({20, 50, 27, 66}).x, Inside({20, 50, 27, 66}).y);
+        EXPECT_EQ(launcher.desktop.launches.size(), 1u);
+    }
+    std::string faults = Menu("A", Section("A"));
+    std::string bad = std::string(1000, 'x') + "\r\n";  // a key line without "=": error 103
+    while (faults.size() < kSize) faults += bad;
+    Launcher launcher;
+    WriteMedium(launcher, faults);
+    launcher.desktop.boxAnswers = {IDNO};
+    EXPECT_EQ(launcher.run(), 0);
+    ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+    EXPECT_NE(launcher.desktop.boxes[0].text.find("error(s) found in file .\\enu.ini ."), std::string::npos);
+    EXPECT_EQ(TEST_Counts().windows, 0);
+    EXPECT_EQ(TEST_Counts().memoryBlocks, 0);
+}
+
+}  // namespace
