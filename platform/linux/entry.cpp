@@ -36,6 +36,7 @@ static void ENTRY_AppendArgument(std::string* line, const char* arg) {
 // WinMain gets what Windows gives a program started without STARTUPINFO settings: a non-null
 // instance, no previous instance, the command line after the program's name, and SW_SHOWDEFAULT.
 int main(int argc, char** argv) {
+    FONT_StartLoading();
     if (!PLATFORM_Init()) PLATFORM_Warn("continuing without windows");
     std::string commandLine;
     for (int i = 1; i < argc; i++) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -67,15 +68,30 @@ struct FONT_CACHE {
 };
 
 static FONT_CACHE* FONT_cache = nullptr;
+// The thread that makes the cache when FONT_StartLoading was called; joined at the first use.
+static std::thread* FONT_loader = nullptr;
+
+static void FONT_CreateCache(void) {
+    FONT_cache = new FONT_CACHE;
+    if (FT_Init_FreeType(&FONT_cache->library) != 0 || !FcInit()) {
+        PLATFORM_Warn("cannot start FreeType or fontconfig; no text is drawn");
+        FONT_cache->failed = true;
+    }
+}
+
+// fontconfig reads its whole configuration when it is first used, which takes milliseconds; the
+// executables start that on a helper thread while SDL starts (the thread touches nothing else).
+void FONT_StartLoading(void) {
+    if (!FONT_cache && !FONT_loader) FONT_loader = new std::thread(FONT_CreateCache);
+}
 
 static FONT_CACHE* FONT_Cache(void) {
-    if (!FONT_cache) {
-        FONT_cache = new FONT_CACHE;
-        if (FT_Init_FreeType(&FONT_cache->library) != 0 || !FcInit()) {
-            PLATFORM_Warn("cannot start FreeType or fontconfig; no text is drawn");
-            FONT_cache->failed = true;
-        }
+    if (FONT_loader) {
+        FONT_loader->join();
+        delete FONT_loader;
+        FONT_loader = nullptr;
     }
+    if (!FONT_cache) FONT_CreateCache();
     return FONT_cache->failed ? nullptr : FONT_cache;
 }
 

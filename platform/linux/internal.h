@@ -142,6 +142,9 @@ struct FONT_METRICS {
 };
 // The font's metrics; false when no face can be loaded for it.
 bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics);
+// Has fontconfig read its configuration on a helper thread, so that the first font measured or
+// drawn (which waits for it) does not wait as long; the executables call it before SDL starts.
+void FONT_StartLoading(void);
 // The glyph of a character, from a fallback face when the font's own face lacks it (the face's
 // missing-glyph box when no face has it); null when no face can be loaded.
 const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character);
