@@ -120,24 +120,36 @@ static uint32_t BMP_Masked(const BMP_SOURCE& source, uint32_t value) {
            (BMP_Channel(value, source.masks[1]) << 8) | BMP_Channel(value, source.masks[2]);
 }
 
-// Decodes the pixels [0, count) of storage row `row` (0 is the first row in memory) as
-// 0x00RRGGBB. Indices past the colour table give black.
-static void BMP_DecodeRow(const BMP_SOURCE& source, int row, int count, uint32_t* out) {
+// Decodes the pixels [first, first + count) of storage row `row` (0 is the first row in memory)
+// as 0x00RRGGBB into out. Indices past the colour table give black (its entries there are 0).
+// One loop per format: this runs for every pixel of every picture shown.
+static void BMP_DecodeRow(const BMP_SOURCE& source, int row, int first, int count,
+                          uint32_t* out) {
     const uint8_t* p = source.bits + size_t(row) * source.stride;
-    auto colour = [&](unsigned index) {
-        return int(index) < source.colourCount ? source.colours[index] : 0u;
-    };
-    for (int x = 0; x < count; x++) {
-        switch (source.bitCount) {
-        case 1: out[x] = colour((p[x >> 3] >> (7 - (x & 7))) & 1); break;
-        case 4: out[x] = colour((x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4)); break;
-        case 8: out[x] = colour(p[x]); break;
-        case 16: out[x] = BMP_Masked(source, uint32_t(p[2 * x] | (p[2 * x + 1] << 8))); break;
-        case 24:
-            out[x] = (uint32_t(p[3 * x + 2]) << 16) | (uint32_t(p[3 * x + 1]) << 8) | p[3 * x];
-            break;
-        default: out[x] = BMP_Masked(source, BMP_ReadLE32(p + 4 * x)); break;
-        }
+    const uint32_t* colours = source.colours;
+    int end = first + count;
+    switch (source.bitCount) {
+    case 1:
+        for (int x = first; x < end; x++) *out++ = colours[(p[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+    case 4:
+        for (int x = first; x < end; x++)
+            *out++ = colours[(x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4)];
+        break;
+    case 8:
+        for (int x = first; x < end; x++) *out++ = colours[p[x]];
+        break;
+    case 16:
+        for (int x = first; x < end; x++)
+            *out++ = BMP_Masked(source, uint32_t(p[2 * x] | (p[2 * x + 1] << 8)));
+        break;
+    case 24:
+        for (int x = first; x < end; x++)
+            *out++ = (uint32_t(p[3 * x + 2]) << 16) | (uint32_t(p[3 * x + 1]) << 8) | p[3 * x];
+        break;
+    default:
+        for (int x = first; x < end; x++) *out++ = BMP_Masked(source, BMP_ReadLE32(p + 4 * x));
+        break;
     }
 }
 
@@ -185,11 +197,9 @@ HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init
     if (!bitmap || !(init & CBM_INIT)) return reinterpret_cast<HBITMAP>(bitmap);
     int rows = std::min(bitmap->height, source.height);
     int columns = std::min(bitmap->width, source.width);
-    std::vector<uint32_t> line(source.width);
     for (int y = 0; y < rows; y++) {
-        BMP_DecodeRow(source, source.bottomUp ? source.height - 1 - y : y, source.width,
-                      line.data());
-        std::copy_n(line.data(), columns, bitmap->pixels.data() + size_t(y) * bitmap->width);
+        BMP_DecodeRow(source, source.bottomUp ? source.height - 1 - y : y, 0, columns,
+                      bitmap->pixels.data() + size_t(y) * bitmap->width);
     }
     return reinterpret_cast<HBITMAP>(bitmap);
 }
@@ -270,22 +280,30 @@ struct BMP_COLUMNS {
     std::vector<int64_t> source;
 };
 
-// Writes destination row `out` from a decoded source row; returns the columns written.
-static void BMP_StretchRow(const BMP_COLUMNS& columns, const uint32_t* line, int lineWidth,
-                           uint32_t* out, int64_t* first, int64_t* last) {
+// Writes destination row `out` from source storage row `row`; returns the columns written. A
+// one-to-one copy decodes the columns it needs straight into the row; a stretch picks its
+// columns from the whole decoded row in `line`, decoded again only for a new row.
+static void BMP_StretchRow(const BMP_COLUMNS& columns, const BMP_SOURCE& source, int row,
+                           bool newRow, std::vector<uint32_t>* line, uint32_t* out,
+                           int64_t* first, int64_t* last) {
     if (columns.oneToOne) {
         *first = std::max(columns.left, columns.offset);
-        *last = std::min(columns.right, columns.offset + lineWidth);
+        *last = std::min(columns.right, columns.offset + source.width);
         if (*first < *last)
-            std::copy(line + (*first - columns.offset), line + (*last - columns.offset),
-                      out + *first);
+            BMP_DecodeRow(source, row, int(*first - columns.offset), int(*last - *first),
+                          out + *first);
         return;
+    }
+    int lineWidth = source.width;
+    if (newRow) {
+        line->resize(size_t(lineWidth));
+        BMP_DecodeRow(source, row, 0, lineWidth, line->data());
     }
     *first = columns.right, *last = columns.left;
     for (int64_t x = columns.left; x < columns.right; x++) {
         int64_t column = columns.source[x - columns.left];
         if (column < 0 || column >= lineWidth) continue;
-        out[x] = line[column];
+        out[x] = (*line)[column];
         *first = std::min(*first, x);
         *last = x + 1;
     }
@@ -328,20 +346,18 @@ int WINAPI StretchDIBits(HDC dc, int destX, int destY, int destWidth, int destHe
     if (!columns.oneToOne)
         for (int64_t x = columns.left; x < columns.right; x++)
             columns.source.push_back(BMP_MapPixel(x, dx0, dx1, sx0, sx1));
-    std::vector<uint32_t> line(source.width);
+    std::vector<uint32_t> line;
     int64_t lastRow = -1, copied = 0;
     RECT changed = {LONG(columns.right), LONG(bottom), LONG(columns.left), LONG(top)};
     for (int64_t y = top; y < bottom; y++) {
         int64_t row = BMP_MapPixel(y, dy0, dy1, sy0, sy1);
         if (row < 0 || row >= source.height) continue;
-        if (row != lastRow) {
-            BMP_DecodeRow(source, int(source.bottomUp ? source.height - 1 - row : row),
-                          source.width, line.data());
-            lastRow = row;
-            copied++;
-        }
+        bool newRow = row != lastRow;
+        copied += newRow;
+        lastRow = row;
         int64_t first, last;
-        BMP_StretchRow(columns, line.data(), source.width, to.pixels + y * to.width, &first, &last);
+        BMP_StretchRow(columns, source, int(source.bottomUp ? source.height - 1 - row : row),
+                       newRow, &line, to.pixels + y * to.width, &first, &last);
         if (first >= last) return 0;  // every row maps to the same columns: nothing inside
         changed = {std::min(changed.left, LONG(first)), std::min(changed.top, LONG(y)),
                    std::max(changed.right, LONG(last)), LONG(y + 1)};
