@@ -34,7 +34,23 @@ void ShowFatalReport(const char* filePath) {
     SaveErrorLog();  // offered in every case; the user may cancel
 }
 
+// The most of the log that the report box shows. A hostile file can give half a million entries;
+// a box of that many lines can be neither laid out in reasonable time nor read. The saved log
+// keeps every entry.
+static const DWORD kReportBoxLog = 32768;
+
+// The length of the log's first entries that fit kReportBoxLog, whole entries only.
+static DWORD ShownLogLength(void) {
+    if (errorLog.length <= kReportBoxLog) return errorLog.length;
+    DWORD shown = 0;
+    for (DWORD i = 0; i + 1 < kReportBoxLog; ++i) {
+        if (errorLog.text[i] == '\r' && errorLog.text[i + 1] == '\n') shown = i;
+    }
+    return shown ? shown : kReportBoxLog;
+}
+
 void ShowErrorReport(const char* filePath) {
+    static const char kMore[] = "\r\n...";
     char summary[400];
     int summaryLength = std::snprintf(
         summary, sizeof summary,
@@ -42,7 +58,9 @@ void ShowErrorReport(const char* filePath) {
         errorCount, filePath);
     if (summaryLength < 0) return;
     if (summaryLength >= static_cast<int>(sizeof summary)) summaryLength = sizeof summary - 1;
-    SIZE_T size = errorLog.length + 2 + static_cast<SIZE_T>(summaryLength) + 1;
+    DWORD shown = ShownLogLength();
+    SIZE_T more = shown < errorLog.length ? sizeof kMore - 1 : 0;
+    SIZE_T size = shown + more + 2 + static_cast<SIZE_T>(summaryLength) + 1;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
     char* text = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
     if (!text) {  // no box; the validation fails all the same
@@ -51,8 +69,10 @@ void ShowErrorReport(const char* filePath) {
     }
     char* out = text;
     if (errorLog.length) {
-        std::memcpy(out, errorLog.text, errorLog.length);
-        out += errorLog.length;
+        std::memcpy(out, errorLog.text, shown);
+        out += shown;
+        std::memcpy(out, kMore, more);
+        out += more;
         std::memcpy(out, "\r\n", 2);
         out += 2;
     }

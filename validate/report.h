@@ -17,7 +17,9 @@ void ShowLoadFailure(ValidationOutcome outcome, const char* filePath);
 void ShowFatalReport(const char* filePath);
 
 // The report after counted errors: a Yes/No box with the log, CR LF and a summary naming
-// errorCount and filePath; Yes calls SaveErrorLog. No box when memory for its text cannot be had.
+// errorCount and filePath; Yes calls SaveErrorLog. A log longer than 32 KB is shown by its first
+// whole entries that fit, then a line "..."; the saved log is whole. No box when memory for its
+// text cannot be had.
 void ShowErrorReport(const char* filePath);
 
 // Lets the user choose a file ("Save log file"; the folder must exist, the file need not, an

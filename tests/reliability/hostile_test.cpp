@@ -73,6 +73,13 @@ std::string Multiplying(int levels) {
     return Menu(top, sections);
 }
 
+// How often what stands in text.
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
 void WriteMedium(const Launcher& launcher, const std::string& definition) {
     WriteFixture(launcher, definition);
     launcher.write("inst.ini", kLocator);
@@ -154,13 +161,16 @@ TEST(HostileMenus, TenThousandUnreferencedSectionsAreReportedEach) {
     for (int i = 0; i < 10000; ++i) sections += "[Extra" + std::to_string(i) + "]\r\n";
     Launcher launcher;
     WriteMedium(launcher, Menu("A", Section("A") + sections));
-    launcher.desktop.boxAnswers = {IDNO};
+    launcher.desktop.boxAnswers = {IDYES};
+    launcher.desktop.dialogAnswers = {launcher.dir.file("errors.log")};
     EXPECT_EQ(launcher.run(), 0);
     ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
     // Each extra header lacks ItemName and ExecFile32 (two 114 errors) and is named by no Items
     // value (a 111 error).
     EXPECT_NE(launcher.desktop.boxes[0].text.find("30000 error(s) found in file .\\enu.ini ."), std::string::npos);
-    EXPECT_NE(launcher.desktop.boxes[0].text.find("Undefined item: [EXTRA9999]"), std::string::npos);
+    std::string saved = ReadWholeFile(launcher.dir.file("errors.log"));
+    EXPECT_EQ(Count(saved, "ERROR: line "), 30000u);
+    EXPECT_NE(saved.find("Undefined item: [EXTRA9999]"), std::string::npos);
     EXPECT_EQ(TEST_Counts().windows, 0);
 }
 
@@ -204,31 +214,56 @@ TEST(HostileMenus, AThousandItemNamesFailValidationAndStayCutInTheTree) {
     EXPECT_EQ(TEST_Counts().memoryBlocks, before.memoryBlocks);
 }
 
-// 50 MB: a valid menu followed by comment lines, and a menu whose every further line is a fault.
-TEST(HostileMenus, FiftyMegabyteDefinitionFiles) {
-    const size_t kSize = 50u << 20;
-    std::string comments = Menu("A", Section("A"));
+// 50 MB: a valid menu followed by comment lines starts as any menu does.
+TEST(HostileMenus, FiftyMegabytesOfCommentsStart) {
+    std::string text = Menu("A", Section("A"));
     std::string line = ";" + std::string(1000, 'c') + "\r\n";
-    while (comments.size() < kSize) comments += line;
-    {
-        Launcher launcher;
-        WriteFixture(launcher, comments);
-        ASSERT_TRUE(launcher.start(".\\enu.ini"));
-        EXPECT_TRUE(launcher.desktop.boxes.empty());
-        launcher.click(Inside({20, 50, 27, 66}).x, Inside({20, 50, 27, 66}).y);
-        EXPECT_EQ(launcher.desktop.launches.size(), 1u);
-    }
-    std::string faults = Menu("A", Section("A"));
-    std::string bad = std::string(1000, 'x') + "\r\n";  // a key line without "=": error 103
-    while (faults.size() < kSize) faults += bad;
+    while (text.size() < (50u << 20)) text += line;
     Launcher launcher;
-    WriteMedium(launcher, faults);
+    WriteFixture(launcher, text);
+    ASSERT_TRUE(launcher.start(".\\enu.ini"));
+    EXPECT_TRUE(launcher.desktop.boxes.empty());
+    POINT p = Inside({20, 50, 27, 66});
+    launcher.click(p.x, p.y);
+    EXPECT_EQ(launcher.desktop.launches.size(), 1u);
+}
+
+// 50 MB of faulty lines: half a million errors. The box lists the first of them, up to 32 KB, then
+// "..." and the summary with the whole count; a box of half a million lines could be neither laid
+// out nor read. The saved log holds every entry.
+TEST(HostileMenus, FiftyMegabytesOfFaultsAreCountedAndSavedWhole) {
+    std::string text = Menu("A", Section("A"));
+    std::string bad = std::string(100, 'x') + "\r\n";  // a key line without "=": error 103
+    size_t faults = 0;
+    for (; text.size() < (50u << 20); ++faults) text += bad;
+    Launcher launcher;
+    WriteMedium(launcher, text);
+    launcher.desktop.boxAnswers = {IDYES};
+    launcher.desktop.dialogAnswers = {launcher.dir.file("errors.log")};
+    EXPECT_EQ(launcher.run(), 0);
+    ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+    const std::string& box = launcher.desktop.boxes[0].text;
+    std::string summary = std::to_string(faults) + " error(s) found in file .\\enu.ini .";
+    EXPECT_NE(box.find("\r\n...\r\n" + summary), std::string::npos);
+    EXPECT_LT(box.size(), 33000u);
+    EXPECT_EQ(box.compare(0, 15, "ERROR: line 15 "), 0);
+    std::string saved = ReadWholeFile(launcher.dir.file("errors.log"));
+    EXPECT_EQ(Count(saved, "ERROR: line "), faults);
+    size_t shown = box.find("\r\n...");
+    EXPECT_EQ(saved.substr(0, shown), box.substr(0, shown));
+    EXPECT_EQ(TEST_Counts().windows, 0);
+    EXPECT_EQ(TEST_Counts().memoryBlocks, 0);
+}
+
+// A log that fits is shown whole, without the mark.
+TEST(HostileMenus, ReportsOfFewErrorsAreShownWhole) {
+    Launcher launcher;
+    WriteMedium(launcher, Menu("A", Section("A")) + "broken\r\n");
     launcher.desktop.boxAnswers = {IDNO};
     EXPECT_EQ(launcher.run(), 0);
     ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
-    EXPECT_NE(launcher.desktop.boxes[0].text.find("error(s) found in file .\\enu.ini ."), std::string::npos);
-    EXPECT_EQ(TEST_Counts().windows, 0);
-    EXPECT_EQ(TEST_Counts().memoryBlocks, 0);
+    EXPECT_EQ(launcher.desktop.boxes[0].text.find("..."), std::string::npos);
+    EXPECT_EQ(launcher.desktop.boxes[0].text.find("ERROR: line 15 The BROKEN KeyWord"), 0u);
 }
 
 }  // namespace
