@@ -92,7 +92,7 @@ void MeasureTextSpec(HDC dc, const char* value, TextSpec* spec) {
     int charWidth = width != 0 ? width : screenState.textMetrics.tmAveCharWidth;
     long long step = static_cast<long long>(static_cast<double>(charWidth) * factor);
     int height = DecimalField(fields.height);
-    long long boxHeight = height != 0 ? height : screenState.textMetrics.tmHeight + 4;
+    long long boxHeight = height != 0 ? height : screenState.textMetrics.tmHeight + 4LL;
     long long length = static_cast<long long>(std::strlen(spec->displayText));
 
     int x = DecimalField(fields.x);

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Runs one libFuzzer target on its seed corpus and reports what it did.
+
+    run_fuzz.py --seconds 20 --seeds SEEDS TARGET           # the short run of CI (ctest -L fuzz)
+    run_fuzz.py --runs 10000000 --parallel 4 --seeds SEEDS TARGET [--corpus DIR]
+
+A fixed time (--seconds) or a number of executions in all (--runs, split over --parallel
+processes with their own random seeds and a shared corpus folder). New inputs go to --corpus, a
+temporary folder by default, never to the seed folder. Prints one line per process and a total:
+executions, seconds, executions per second. Exit status 0 when no process found a crash, a leak,
+a timeout or an out-of-memory input; 1 otherwise, with the input that did it kept under
+--artifacts (fuzz-artifacts in the current folder by default).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def libfuzzer_options(options, index):
+    flags = ["-timeout=%d" % options.timeout, "-rss_limit_mb=%d" % options.rss_limit_mb,
+             "-print_final_stats=1", "-seed=%d" % (index + 1),
+             "-artifact_prefix=%s" % os.path.join(options.artifacts, "")]
+    if options.runs:
+        share = options.runs // options.parallel + (1 if index < options.runs % options.parallel else 0)
+        flags.append("-runs=%d" % share)
+    else:
+        flags.append("-max_total_time=%d" % options.seconds)
+    if options.parallel > 1:
+        flags.append("-reload=1")
+    return flags + options.extra
+
+
+def executions(log):
+    """The executions a libFuzzer process reports in its final statistics (0 when none)."""
+    match = re.search(r"stat::number_of_executed_units:\s*(\d+)", log)
+    if match:
+        return int(match.group(1))
+    runs = re.findall(r"^#(\d+)\s", log, re.MULTILINE)
+    return int(runs[-1]) if runs else 0
+
+
+def finding(log):
+    """The first line that tells of a crash, a leak, a timeout or an out-of-memory input."""
+    for pattern in (r".*broken promise: .*", r"==\d+==ERROR: .*", r"ALARM: .*timeout.*",
+                    r"==\d+== ERROR: libFuzzer: .*", r"SUMMARY: .*"):
+        match = re.search(pattern, log)
+        if match:
+            return match.group(0).strip()
+    return None
+
+
+def report(log, frames=24):
+    """What a failing process said: the finding with the first frames of its stack, and the
+    lines that name the input kept."""
+    lines = log.splitlines()
+    start = next((i for i, line in enumerate(lines)
+                  if "broken promise" in line or "ERROR:" in line or "ALARM:" in line), 0)
+    shown = [line for line in lines[start:start + 200] if not line.startswith(("#", "INFO:", "MS:"))]
+    tail = [line for line in lines if "artifact_prefix" in line or line.startswith("Base64:")]
+    return "\n".join(shown[:frames] + ["..."] + tail)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("target")
+    parser.add_argument("--seeds", required=True)
+    limit = parser.add_mutually_exclusive_group(required=True)
+    limit.add_argument("--seconds", type=int)
+    limit.add_argument("--runs", type=int)
+    parser.add_argument("--parallel", type=int, default=1)
+    parser.add_argument("--corpus")
+    parser.add_argument("--artifacts", default=os.path.join(os.getcwd(), "fuzz-artifacts"))
+    parser.add_argument("--timeout", type=int, default=10, help="seconds one input may take")
+    parser.add_argument("--rss-limit-mb", type=int, default=2560)
+    parser.add_argument("extra", nargs="*", help="further libFuzzer options")
+    options = parser.parse_args()
+
+    # The targets make a folder of their own the current directory before libFuzzer reads its
+    # folders, so every path handed to them is absolute.
+    options.target = os.path.abspath(options.target)
+    options.seeds = os.path.abspath(options.seeds)
+    options.artifacts = os.path.abspath(options.artifacts)
+    if options.corpus:
+        options.corpus = os.path.abspath(options.corpus)
+    name = os.path.basename(options.target)
+    if not os.path.isfile(options.target):
+        print("%s has not been built" % options.target)
+        return 1
+    os.makedirs(options.artifacts, exist_ok=True)
+    corpus = options.corpus or tempfile.mkdtemp(prefix="inimenu-corpus-")
+    os.makedirs(corpus, exist_ok=True)
+    seeds = [options.seeds] if os.path.isdir(options.seeds) else []
+    if not seeds:
+        print("warning: no seed folder %s; starting from an empty corpus" % options.seeds)
+
+    started = time.monotonic()
+    logs = [tempfile.TemporaryFile() for _ in range(options.parallel)]
+    processes = [subprocess.Popen([options.target] + libfuzzer_options(options, i) + [corpus] + seeds,
+                                  stdin=subprocess.DEVNULL, stdout=logs[i], stderr=subprocess.STDOUT)
+                 for i in range(options.parallel)]
+    statuses = [p.wait() for p in processes]
+    elapsed = time.monotonic() - started
+    if not options.corpus:
+        shutil.rmtree(corpus, ignore_errors=True)
+
+    total, failed = 0, False
+    for i, (status, log_file) in enumerate(zip(statuses, logs)):
+        log_file.seek(0)
+        log = log_file.read().decode("utf-8", "replace")
+        count = executions(log)
+        total += count
+        problem = finding(log) if status != 0 else None
+        print("%s[%d]: %d executions, status %d%s" % (name, i, count, status,
+                                                     ", " + problem if problem else ""))
+        if status != 0:
+            failed = True
+            print(report(log))
+    rate = total / elapsed if elapsed > 0 else 0
+    print("%s: %d executions in %.0f s (%.0f/s), %s" % (name, total, elapsed, rate,
+                                                      "FAILED" if failed else "no crash"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
