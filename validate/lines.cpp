@@ -228,8 +228,9 @@ static LineKind ClassifyKeyLine(const char* text, int length, int lineNumber) {
     while (keyEnd > keyBegin && text[keyEnd - 1] == ' ') keyEnd--;
     const char* key = text + keyBegin;
     int keyLength = keyEnd - keyBegin;
-    const char* typeList = FindSchemaEntry(CurrentSchema(), key, keyLength);
-    if (!typeList) {
+    const KeySchema* schema = CurrentSchema();
+    int entry = FindSchemaIndex(schema, key, keyLength);
+    if (entry < 0) {
         std::snprintf(detail, sizeof detail, "  The KeyWord %.*s in %s section isn't defined",
                       keyLength, key, section);
         AppendError(kErrorUndefinedKey, lineNumber, detail);
@@ -238,7 +239,7 @@ static LineKind ClassifyKeyLine(const char* text, int length, int lineNumber) {
     const char* value = equals + 1;
     int valueLength = static_cast<int>(text + length - value);
     if (validatorState.inError || valueLength == 0) return KeyLine;  // [ERROR] values unexamined
-    int code = CheckValueSpan(value, valueLength, typeList);
+    int code = CheckSchemaValue(schema, entry, value, valueLength);
     if (code) {
         std::snprintf(detail, sizeof detail, "  The format of %.*s item in %s section isn't correct",
                       keyLength, key, section);

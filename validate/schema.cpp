@@ -53,7 +53,9 @@ static int CompareEntryKey(const char* entry, const char* key, int keyLength) {
     return 1;
 }
 
-const char* FindSchemaEntry(const KeySchema* schema, const char* key, int keyLength) {
+// The lookup as the schema's order allows it: entries are compared in order, and the walk stops
+// at the first entry whose key sorts after the key.
+static int WalkSchemaIndex(const KeySchema* schema, const char* key, int keyLength) {
     for (int i = 0; i < schema->count; i++) {
         const char* entry = schema->entries[i];
         if (keyLength > 0 && entry[0] != key[0]) {  // the common case, decided by the first byte
@@ -61,11 +63,12 @@ const char* FindSchemaEntry(const KeySchema* schema, const char* key, int keyLen
             continue;
         }
         int order = CompareEntryKey(entry, key, keyLength);
-        if (order == 0) return std::strchr(entry, '=') + 1;
+        if (order == 0) return i;
         if (order > 0) break;  // the entries are in ascending order
     }
-    return nullptr;
+    return -1;
 }
+
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 static bool IsHexDigit(char c) {
@@ -120,16 +123,78 @@ static int TestField(const char* field, int length, FieldType type) {
 }
 
 // The end of the field that starts at begin: the next comma, except that in an S field a comma
-// directly after a backslash of the field belongs to the text.
+// directly after a backslash of the field belongs to the text. Fields are short: a plain scan.
 static int FieldEnd(const char* value, int begin, int end, bool text) {
-    int p = begin;
-    for (;;) {
-        const void* comma = std::memchr(value + p, ',', static_cast<size_t>(end - p));
-        if (!comma) return end;
-        p = static_cast<int>(static_cast<const char*>(comma) - value);
-        if (!(text && p > begin && value[p - 1] == '\\')) return p;
-        p++;
+    for (int p = begin; p < end; p++) {
+        if (value[p] == ',' && !(text && p > begin && value[p - 1] == '\\')) return p;
     }
+    return end;
+}
+
+// One field a type list asks for: its type, and where the walk of the list stands when the field
+// is due. The walk decides nothing about the list from the value, so the steps of a list can be
+// taken once and replayed for every value.
+struct FieldStep {
+    FieldType type;
+    bool atComma;   // due at a comma of the list; else at its end, the last step
+    bool dotsNext;  // that comma is followed by "."
+    bool repeat;    // the "..." has been passed
+};
+
+// Where the walk of a type list stands between two steps.
+struct TypeWalk {
+    int p = 0;
+    int typeStart = 0;
+    FieldType type{'\0', 0};
+    bool repeat = false;
+};
+
+// Walks the list one position at a time from walk->p up to the next position where a field is
+// due: a comma, or the end of the list (which counts as one position).
+static FieldStep NextStep(const char* typeList, TypeWalk* walk) {
+    for (;; walk->p++) {
+        int p = walk->p;
+        char c = typeList[p];
+        if (c == '.' && typeList[p + 1] == '.' && typeList[p + 2] == '.') {
+            // The token before the comma in front of the dots.
+            walk->type = ParseToken(typeList + walk->typeStart, p - 1 - walk->typeStart);
+            walk->repeat = true;
+        }
+        if (c == 'V' || c == 'S' || c == 'H') walk->typeStart = p;
+        if (c != ',' && c != '\0') continue;
+        if (!walk->repeat) walk->type = ParseToken(typeList + walk->typeStart, p - walk->typeStart);
+        walk->p++;
+        return FieldStep{walk->type, c == ',', c == ',' && typeList[p + 1] == '.', walk->repeat};
+    }
+}
+
+// Cuts and tests the field the step asks for at *cursor. Returns -1 while the value goes on to
+// the next step, else the result of the check.
+static int CheckStep(const char* value, int end, const FieldStep& step, int* cursor) {
+    int fieldBegin = *cursor;
+    int fieldEnd = FieldEnd(value, fieldBegin, end, step.type.letter == 'S');
+    if (fieldEnd < end) {  // the field ended at a comma
+        if (step.atComma) {
+            *cursor = fieldEnd + 1;
+        } else if (!step.repeat) {
+            return kErrorTooManyFields;
+        }  // else: the rest of the value is not examined
+    } else {
+        *cursor = end;
+        if (step.atComma && !step.dotsNext) return kErrorTooFewFields;
+    }
+    int code = TestField(value + fieldBegin, fieldEnd - fieldBegin, step.type);
+    if (code || !step.atComma) return code;
+    return -1;
+}
+
+// The value's span without its blanks; false for a value of blanks only, which always passes.
+static bool TrimValue(const char* value, int length, int* begin, int* end) {
+    *begin = 0, *end = length;
+    while (*begin < *end && value[*begin] == ' ') ++*begin;
+    if (*begin == *end) return false;
+    while (value[*end - 1] == ' ') --*end;
+    return true;
 }
 
 int CheckValue(const char* valueText, const char* typeList) {
@@ -137,40 +202,89 @@ int CheckValue(const char* valueText, const char* typeList) {
 }
 
 int CheckValueSpan(const char* valueText, int length, const char* typeList) {
-    int begin = 0, end = length;
-    while (begin < end && valueText[begin] == ' ') begin++;
-    if (begin == end) return 0;
-    while (valueText[end - 1] == ' ') end--;
+    int cursor, end;
+    if (!TrimValue(valueText, length, &cursor, &end)) return 0;
+    TypeWalk walk;
+    for (;;) {
+        int code = CheckStep(valueText, end, NextStep(typeList, &walk), &cursor);
+        if (code >= 0) return code;
+    }
+}
 
-    int cursor = begin;
-    int typeStart = 0;
-    FieldType type{'\0', 0};
-    bool repeat = false;
-    for (int p = 0;; p++) {
-        char c = typeList[p];
-        if (c == '.' && typeList[p + 1] == '.' && typeList[p + 2] == '.') {
-            // The token before the comma in front of the dots.
-            type = ParseToken(typeList + typeStart, p - 1 - typeStart);
-            repeat = true;
-        }
-        if (c == 'V' || c == 'S' || c == 'H') typeStart = p;
-        if (c != ',' && c != '\0') continue;
+// The steps of every schema entry's type list, taken once: the validator checks a value for
+// nearly every line of a file. Lists of more steps than a text element has are walked instead.
+constexpr int kMaxSteps = 8;
 
-        if (!repeat) type = ParseToken(typeList + typeStart, p - typeStart);
-        int fieldBegin = cursor;
-        int fieldEnd = FieldEnd(valueText, fieldBegin, end, type.letter == 'S');
-        if (fieldEnd < end) {  // the field ended at a comma
-            if (c == ',') {
-                cursor = fieldEnd + 1;
-            } else if (!repeat) {
-                return kErrorTooManyFields;
-            }  // else: the rest of the value is not examined
-        } else {
-            cursor = end;
-            if (c == ',' && typeList[p + 1] != '.') return kErrorTooFewFields;
+struct PreparedList {
+    int keyLength;  // of the entry's key, before its "="
+    int count;      // steps; 0: walk the text
+    FieldStep steps[kMaxSteps];
+};
+
+static PreparedList MAIN_PREPARED[sizeof MAIN_ENTRIES / sizeof MAIN_ENTRIES[0]];
+static PreparedList ITEM_PREPARED[sizeof ITEM_ENTRIES / sizeof ITEM_ENTRIES[0]];
+static PreparedList ERROR_PREPARED[sizeof ERROR_ENTRIES / sizeof ERROR_ENTRIES[0]];
+static bool schemasPrepared = false;
+
+static void PrepareList(const char* entry, PreparedList* list) {
+    const char* typeList = std::strchr(entry, '=') + 1;
+    list->keyLength = static_cast<int>(typeList - 1 - entry);
+    TypeWalk walk;
+    list->count = 0;
+    for (int i = 0; i < kMaxSteps; i++) {
+        list->steps[i] = NextStep(typeList, &walk);
+        if (!list->steps[i].atComma) {
+            list->count = i + 1;
+            return;
         }
-        int code = TestField(valueText + fieldBegin, fieldEnd - fieldBegin, type);
-        if (code) return code;
-        if (c == '\0') return 0;
+    }
+}
+
+static const PreparedList* PreparedEntry(const KeySchema* schema, int index) {
+    if (!schemasPrepared) {
+        const KeySchema* schemas[] = {&MainSchema, &ItemSchema, &ErrorSchema};
+        PreparedList* prepared[] = {MAIN_PREPARED, ITEM_PREPARED, ERROR_PREPARED};
+        for (int s = 0; s < 3; s++) {
+            for (int i = 0; i < schemas[s]->count; i++) {
+                PrepareList(schemas[s]->entries[i], &prepared[s][i]);
+            }
+        }
+        schemasPrepared = true;
+    }
+    if (schema == &MainSchema) return &MAIN_PREPARED[index];
+    if (schema == &ItemSchema) return &ITEM_PREPARED[index];
+    if (schema == &ErrorSchema) return &ERROR_PREPARED[index];
+    return nullptr;
+}
+
+// For the built-in schemas the key lengths are known, and only an entry of the key's length can
+// be equal to it.
+int FindSchemaIndex(const KeySchema* schema, const char* key, int keyLength) {
+    const PreparedList* lists = PreparedEntry(schema, 0);
+    if (!lists) return WalkSchemaIndex(schema, key, keyLength);
+    for (int i = 0; i < schema->count; i++) {
+        if (lists[i].keyLength == keyLength &&
+            std::memcmp(schema->entries[i], key, static_cast<size_t>(keyLength)) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const char* FindSchemaEntry(const KeySchema* schema, const char* key, int keyLength) {
+    int index = FindSchemaIndex(schema, key, keyLength);
+    return index < 0 ? nullptr : std::strchr(schema->entries[index], '=') + 1;
+}
+
+int CheckSchemaValue(const KeySchema* schema, int index, const char* valueText, int length) {
+    const PreparedList* list = PreparedEntry(schema, index);
+    if (!list || list->count == 0) {
+        return CheckValueSpan(valueText, length, std::strchr(schema->entries[index], '=') + 1);
+    }
+    int cursor, end;
+    if (!TrimValue(valueText, length, &cursor, &end)) return 0;
+    for (int i = 0;; i++) {
+        int code = CheckStep(valueText, end, list->steps[i], &cursor);
+        if (code >= 0) return code;
     }
 }

@@ -24,6 +24,8 @@ extern const KeySchema ErrorSchema;  // [ERROR]: only the keys are used
 // The type list of key (keyLength bytes, compared case-sensitively) in schema, or null when the
 // schema has no such key.
 const char* FindSchemaEntry(const KeySchema* schema, const char* key, int keyLength);
+// The same lookup giving the entry's index in schema, -1 when the schema has no such key.
+int FindSchemaIndex(const KeySchema* schema, const char* key, int keyLength);
 
 // Checks valueText, the untrimmed text after a key line's first "=", against typeList. Returns 0
 // when the value follows the list (an empty or all-blank value always does), else the first error
@@ -31,6 +33,9 @@ const char* FindSchemaEntry(const KeySchema* schema, const char* key, int keyLen
 int CheckValue(const char* valueText, const char* typeList);
 // The same for a value of length bytes that need not end with a NUL.
 int CheckValueSpan(const char* valueText, int length, const char* typeList);
+// CheckValueSpan against the type list of entry index of schema, with the list's walk taken once
+// for the three built-in schemas rather than again for every value. The same results.
+int CheckSchemaValue(const KeySchema* schema, int index, const char* valueText, int length);
 
 // Checks one trimmed field against one token such as "V4" or "S256". Returns 0 for an empty field
 // and for a field that passes (or a token of another letter), else 105, 106 or 107.

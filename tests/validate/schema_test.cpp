@@ -72,9 +72,19 @@ TEST(CheckValue, WorkedExamplesAndEdges) {
         {",,,,", "S256,...", 0},
         {"A\\," + name256, "S256,...", 106},  // the escaped comma joins the first name
     };
+    const KeySchema* schemas[] = {&MainSchema, &ItemSchema, &ErrorSchema};
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.value.substr(0, 60) + " against " + c.typeList);
         EXPECT_EQ(CheckValue(c.value.c_str(), c.typeList), c.expected);
+        // The validator checks against the schemas' lists prepared once: the same results.
+        for (const KeySchema* schema : schemas) {
+            for (int i = 0; i < schema->count; i++) {
+                if (std::strcmp(std::strchr(schema->entries[i], '=') + 1, c.typeList) != 0) continue;
+                int length = static_cast<int>(c.value.size());
+                EXPECT_EQ(CheckSchemaValue(schema, i, c.value.data(), length), c.expected)
+                    << schema->entries[i];
+            }
+        }
     }
 }
 
