@@ -1,7 +1,8 @@
 // Validation and menu tree building on generated definition files of about 4 KB, 80 KB and 1 MB.
 // ValidateDefinition is measured against the floor (read the file and count its line ends) and
 // against inih parsing the same file with a handler that does nothing; LoadMenuTree against one
-// validation of the same file, with the profile cache and without it.
+// validation of the same file, with the profile cache and without it. One cached profile read is
+// measured against the stat it makes to see that its file is unchanged.
 #include "definition.h"
 #include "paired.h"
 
@@ -102,6 +103,24 @@ void BuildTree(benchmark::State& state, const char* windowsPath, bool cache) {
     TEST_SetProfileCache(true);
 }
 
+// One cached read, and the one stat that a cached read makes to see that the file is unchanged.
+void ReadOneValue(benchmark::State& state, const char* windowsPath) {
+    char value[256];
+    for (auto _ : state) {
+        GetPrivateProfileStringA("Item77", "ItemName", "", value, sizeof value, windowsPath);
+        benchmark::DoNotOptimize(value);
+    }
+    if (value[0] == '\0') state.SkipWithError("the value is missing");
+}
+
+void StatFile(benchmark::State& state, const char* nativePath) {
+    struct stat info;
+    for (auto _ : state) {
+        if (stat(nativePath, &info) != 0) state.SkipWithError("stat failed");
+        benchmark::DoNotOptimize(info);
+    }
+}
+
 // Writes the files and makes sure each passes, without the boxes a failure would show.
 bool PrepareFiles(void) {
     for (const FileSize& size : kSizes) {
@@ -118,6 +137,10 @@ bool PrepareFiles(void) {
 
 std::vector<PairSpec> RegisterPairs(void) {
     std::vector<PairSpec> pairs;
+    benchmark::RegisterBenchmark("profile/read", ReadOneValue, kSizes[1].windowsPath);
+    benchmark::RegisterBenchmark("profile/stat", StatFile, kSizes[1].nativePath);
+    pairs.push_back({"GetPrivateProfileStringA, cached", "profile/read",
+                     "stat of the file it reads", "profile/stat", 0, 0, true});
     for (const FileSize& size : kSizes) {
         std::string at = std::string(" ") + size.label;
         std::string validate = "validate/" + std::string(size.nativePath);
