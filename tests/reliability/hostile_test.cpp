@@ -266,4 +266,255 @@ TEST(HostileMenus, ReportsOfFewErrorsAreShownWhole) {
     EXPECT_EQ(launcher.desktop.boxes[0].text.find("ERROR: line 15 The BROKEN KeyWord"), 0u);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+BmpSpec Picture(int bitCount, int width, int height) {
+    BmpSpec spec;
+    spec.bitCount = bitCount;
+    spec.width = width;
+    spec.height = height;
+    return spec;
+}
+
+// Sets the width and height of a picture's information header, whatever the file holds.
+std::string Claiming(std::string bmp, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        bmp[14 + 4 + i] = static_cast<char>((width >> (8 * i)) & 0xFF);
+        bmp[14 + 8 + i] = static_cast<char>((height >> (8 * i)) & 0xFF);
+    }
+    return bmp;
+}
+
+struct ClaimRow {
+    const char* name;
+    std::string bytes;
+};
+
+// A sub-menu's picture that claims to be huge: refused (more than 1 GiB of pixels) or not held
+// (the file is short), silently; the window keeps its size and what it shows, nothing is kept.
+TEST(HostilePictures, HugeClaimsAreRefusedAndTheWindowStays) {
+    const ClaimRow rows[] = {
+        {"24 bits, 65535 x 65535", Claiming(MakeBmp(Picture(24, 8, 8)), 65535, 65535)},
+        {"1 bit, 65535 x 65535 (512 MB, then a short read)", Claiming(MakeBmp(Picture(1, 8, 8)), 65535, 65535)},
+        {"24 bits, 65535 x -65535 (top-down)", Claiming(MakeBmp(Picture(24, 8, 8)), 65535, 0xFFFF0001u)},
+        {"width 2^31 - 1", Claiming(MakeBmp(Picture(24, 8, 8)), 0x7FFFFFFF, 8)},
+        {"negative width", Claiming(MakeBmp(Picture(24, 8, 8)), 0x80000000u, 8)},
+    };
+    for (const ClaimRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Launcher launcher;
+        WriteFixture(launcher);
+        launcher.write("sub.bmp", row.bytes);
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        TEST_COUNTS before = TEST_Counts();
+        RECT placed = {};
+        GetWindowRect(launcher.window, &placed);
+        POINT p = Inside(kSubItemBox);
+        launcher.press(p.x, p.y);
+        std::vector<uint32_t> shown = launcher.pixels();
+        launcher.release(p.x, p.y);
+        launcher.repaint();
+        EXPECT_EQ(screenState.backgroundLoaded, 0);
+        RECT now = {};
+        GetWindowRect(launcher.window, &now);
+        EXPECT_TRUE(now.left == placed.left && now.top == placed.top && now.right == placed.right &&
+                    now.bottom == placed.bottom);
+        EXPECT_EQ(launcher.pixels(), shown);
+        EXPECT_TRUE(launcher.desktop.boxes.empty());
+        TEST_COUNTS after = TEST_Counts();
+        EXPECT_EQ(after.memoryBlocks, before.memoryBlocks);
+        EXPECT_EQ(after.gdiObjects, before.gdiObjects);
+        EXPECT_EQ(after.files, 0);
+    }
+}
+
+struct ColourRow {
+    const char* name;
+    BmpSpec spec;
+    uint32_t claimed;  // biClrUsed as written
+};
+
+// A colour count beyond what the file holds: at most 256 entries are read, a short table leaves
+// the rest black, and the pixels are read from where the file header says they start. The picture
+// shows as it is.
+TEST(HostilePictures, MoreColoursThanTheFileHolds) {
+    std::vector<ColourRow> rows;
+    BmpSpec four = Picture(8, 16, 8);
+    four.palette = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+    four.pixel = [](int x, int y) { return static_cast<uint32_t>((x + y) % 4); };
+    rows.push_back({"8 bits, 4 entries held, 65535 claimed", four, 65535});
+    rows.push_back({"4 bits, 16 entries held, 300 claimed", Picture(4, 16, 8), 300});
+    rows.push_back({"24 bits, no table, 1000 claimed", Picture(24, 16, 8), 1000});
+    for (ColourRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.spec.clrUsed = row.claimed;
+        Launcher launcher;
+        WriteFixture(launcher);
+        launcher.writeBmp("sub.bmp", row.spec);
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        launcher.click(Inside(kSubItemBox).x, Inside(kSubItemBox).y);
+        ASSERT_EQ(screenState.backgroundLoaded, 1);
+        ASSERT_EQ(launcher.clientWidth(), row.spec.width);
+        int wrong = 0;
+        for (int y = 0; y < row.spec.height; ++y)
+            for (int x = 0; x < row.spec.width; ++x)
+                if (launcher.pixel(x, y) != BmpColourAt(row.spec, x, y)) ++wrong;
+        EXPECT_EQ(wrong, 0);
+        WORD entries = 0;
+        ASSERT_NE(screenState.palette, nullptr);
+        EXPECT_EQ(GetObjectA(screenState.palette, sizeof entries, &entries), static_cast<int>(sizeof entries));
+        EXPECT_EQ(entries, 256);
+        EXPECT_TRUE(launcher.desktop.boxes.empty());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths and commands
+
+// A relative path of exactly length characters: .\<folder>\<name>.ini.
+std::string LongPath(size_t length) {
+    std::string folder(120, 'd');
+    return ".\\" + folder + "\\" + std::string(length - 2 - folder.size() - 1 - 4, 'e') + ".ini";
+}
+
+std::string Native(const std::string& windowsPath) {
+    std::string path = windowsPath.substr(2);
+    for (char& c : path) if (c == '\\') c = '/';
+    return path;
+}
+
+// The locator's value fills the 256-byte path: 255 characters are used whole, by the validation,
+// its report and the log's default name; a longer value is cut and names no file.
+TEST(HostileMenus, LocatorValueOf255Characters) {
+    std::string path = LongPath(255);
+    ASSERT_EQ(path.size(), 255u);
+    {
+        Launcher launcher;
+        WriteFixture(launcher);
+        launcher.write(Native(path), FixtureDefinition());
+        launcher.write("inst.ini", "[LocalIniFileRef]\r\nenu=" + path + "\r\n");
+        LocateDefinition();
+        EXPECT_EQ(std::string(screenState.definitionPath), path);
+        EXPECT_EQ(ValidateDefinition(screenState.definitionPath), 1);
+        EXPECT_EQ(LoadMenuTree(), 1);
+        EXPECT_EQ(screenState.root->childCount, 3);
+        FreeMenuNode(screenState.root);
+        screenState.root = nullptr;
+    }
+    {
+        Launcher launcher;
+        WriteFixture(launcher);
+        launcher.write(Native(path), FixtureDefinition("Bogus=1\r\n"));
+        launcher.write("inst.ini", "[LocalIniFileRef]\r\nenu=" + path + "\r\n");
+        launcher.desktop.boxAnswers = {IDYES};
+        EXPECT_EQ(launcher.run(), 0);
+        ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+        EXPECT_NE(launcher.desktop.boxes[0].text.find("1 error(s) found in file " + path + " ."), std::string::npos);
+        ASSERT_EQ(launcher.desktop.dialogs.size(), 1u);
+        EXPECT_EQ(launcher.desktop.dialogs[0].initialFile, path.substr(1, path.size() - 1 - 4));
+    }
+    Launcher launcher;
+    std::string longer = LongPath(300);
+    launcher.write(Native(longer), FixtureDefinition());
+    launcher.write("inst.ini", "[LocalIniFileRef]\r\nenu=" + longer + "\r\n");
+    EXPECT_EQ(launcher.run(), 0);
+    ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+    EXPECT_EQ(launcher.desktop.boxes[0].text, "can't find ini file");
+}
+
+// A log chosen in a folder that cannot be written (for root, whom permissions do not stop, a
+// folder of the kernel's): "Save file %s failed.", and the validation fails as it would have.
+TEST(HostileMenus, LogSavedIntoAFolderThatIsNotWritable) {
+    Launcher launcher;
+    WriteFixture(launcher, FixtureDefinition("Bogus=1\r\n"));
+    std::string folder = geteuid() == 0 ? "/sys" : launcher.dir.file("locked");
+    if (geteuid() != 0) {
+        fs::create_directory(folder);
+        chmod(folder.c_str(), 0555);
+    }
+    std::string target = folder + "/errors.log";
+    lstrcpynA(screenState.definitionPath, ".\\enu.ini", sizeof screenState.definitionPath);
+    launcher.desktop.boxAnswers = {IDYES};
+    launcher.desktop.dialogAnswers = {target};
+    EXPECT_EQ(ValidateDefinition(screenState.definitionPath), 0);
+    ASSERT_EQ(launcher.desktop.boxes.size(), 2u);
+    EXPECT_EQ(launcher.desktop.boxes[1].text, "Save file " + target + " failed.");
+    EXPECT_EQ(launcher.desktop.boxes[1].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(TEST_Counts().files, 0);
+    if (geteuid() != 0) chmod(folder.c_str(), 0755);
+}
+
+// Runs the launcher with the real desktop's launching (posix_spawn and xdg-open) and the scripted
+// boxes and dialogs.
+class RealLaunches {
+public:
+    explicit RealLaunches(const Launcher&) {
+        mixed_ = *DESKTOP_Get();
+        mixed_.shellExecute = DESKTOP_Real()->shellExecute;
+        DESKTOP_Set(&mixed_);
+    }
+
+private:
+    DESKTOP mixed_;
+};
+
+// Waits until every program the test has started has ended.
+void WaitForChildren() {
+    while (waitpid(-1, nullptr, 0) > 0) {
+    }
+}
+
+void WriteScript(const Launcher& launcher, const std::string& name, const std::string& body) {
+    std::string path = launcher.write(name, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+}
+
+// A command is a file name, never a shell command line: a program whose name holds shell
+// metacharacters is started directly, without arguments, and nothing else runs.
+TEST(HostileCommands, ProgramsNamedWithShellMetacharactersStartAlone) {
+    const char* names[] = {"run;touch pwned.sh", "run$(touch pwned).sh", "run`touch pwned`.sh",
+                           "run|touch pwned.sh", "run && touch pwned.sh", "run >pwned.sh"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Launcher launcher;
+        RealLaunches real(launcher);
+        std::string definition = FixtureDefinition();
+        definition.replace(definition.find("ExecFile32=one.sh"), 17, std::string("ExecFile32=") + name);
+        WriteFixture(launcher, definition);
+        WriteScript(launcher, name, "echo \"$#\" > ran\n");
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        launcher.click(Inside(kFirstItemBox).x, Inside(kFirstItemBox).y);
+        WaitForChildren();
+        EXPECT_EQ(ReadWholeFile(launcher.dir.file("ran")), "0\n");
+        EXPECT_FALSE(fs::exists(launcher.dir.file("pwned")));
+        EXPECT_TRUE(launcher.desktop.boxes.empty());
+    }
+}
+
+// A command that names no file fails; the program picked in the recovery dialog gets the command's
+// full path as its one argument, quotes and all, and nothing else runs.
+TEST(HostileCommands, FailedCommandsWithShellMetacharactersReachThePickedProgramAsOneArgument) {
+    const char* commands[] = {"$(touch pwned)", "x; touch pwned", "`touch pwned`", "x | touch pwned",
+                              "x && touch pwned", "a\"b; touch pwned", "x > pwned"};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        Launcher launcher;
+        RealLaunches real(launcher);
+        std::string definition = FixtureDefinition();
+        definition.replace(definition.find("ExecFile32=missing.exe"), 22, std::string("ExecFile32=") + command);
+        WriteFixture(launcher, definition);
+        WriteScript(launcher, "record.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args\n");
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        launcher.desktop.dialogAnswers = {launcher.dir.file("record.sh")};
+        launcher.click(Inside(kSecondItemBox).x, Inside(kSecondItemBox).y);
+        WaitForChildren();
+        ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+        EXPECT_EQ(launcher.desktop.boxes[0].text, std::string(" ") + command + " cannot be started");
+        EXPECT_EQ(ReadWholeFile(launcher.dir.file("args")), fs::current_path().string() + "/" + command + "\n");
+        EXPECT_FALSE(fs::exists(launcher.dir.file("pwned")));
+    }
+}
+
 }  // namespace
