@@ -29,8 +29,13 @@ public:
     std::map<std::string, double> last;
 };
 
+// The median of the values, NaN when any is NaN (a failed run).
 double Median(std::vector<double> values) {
-    if (values.empty()) return NAN;
+    if (values.empty() || std::any_of(values.begin(), values.end(), [](double v) {
+            return std::isnan(v);
+        })) {
+        return NAN;
+    }
     std::sort(values.begin(), values.end());
     size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
