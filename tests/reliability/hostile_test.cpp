@@ -93,6 +93,7 @@ struct TreeRow {
 // The file passes validation (every header is named once), yet no tree can be built from it.
 TEST(HostileMenus, TreesThatCannotBeBuiltEndStartUpWithIniFileError) {
     const TreeRow rows[] = {
+        {"an item names itself", Menu("A", Section("A", "A") + "[A]\r\n")},
         {"an item names its grandparent", Menu("A", Section("A", "B") + Section("B", "A") + "[A]\r\n")},
         {"a menu 1,000 levels deep", Chain(1000)},
         {"a tree that multiplies twentyfold on each of six levels", Multiplying(6)},
