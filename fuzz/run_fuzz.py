@@ -5,8 +5,9 @@
     run_fuzz.py --runs 10000000 --parallel 4 --seeds SEEDS TARGET [--corpus DIR]
 
 A fixed time (--seconds) or a number of executions in all (--runs, split over --parallel
-processes with their own random seeds and a shared corpus folder). New inputs go to --corpus, a
-temporary folder by default, never to the seed folder. Prints one line per process and a total:
+processes with their own random seeds, from --seed on, and a shared corpus folder). New inputs go
+to --corpus, a temporary folder by default, never to the seed folder. Prints one line per process
+and a total:
 executions, seconds, executions per second. Exit status 0 when no process found a crash, a leak,
 a timeout or an out-of-memory input; 1 otherwise, with the input that did it kept under
 --artifacts (fuzz-artifacts in the current folder by default).
@@ -24,7 +25,7 @@ import time
 
 def libfuzzer_options(options, index):
     flags = ["-timeout=%d" % options.timeout, "-rss_limit_mb=%d" % options.rss_limit_mb,
-             "-print_final_stats=1", "-seed=%d" % (index + 1),
+             "-print_final_stats=1", "-seed=%d" % (options.seed + index),
              "-artifact_prefix=%s" % os.path.join(options.artifacts, "")]
     if options.runs:
         share = options.runs // options.parallel + (1 if index < options.runs % options.parallel else 0)
@@ -74,6 +75,8 @@ def main():
     limit.add_argument("--seconds", type=int)
     limit.add_argument("--runs", type=int)
     parser.add_argument("--parallel", type=int, default=1)
+    parser.add_argument("--seed", type=int, default=1,
+                        help="random seed of the first process; the others take the next ones")
     parser.add_argument("--corpus")
     parser.add_argument("--artifacts", default=os.path.join(os.getcwd(), "fuzz-artifacts"))
     parser.add_argument("--timeout", type=int, default=10, help="seconds one input may take")
