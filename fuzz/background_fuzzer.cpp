@@ -43,7 +43,8 @@ static void CheckHeldPicture(void) {
     if (header->biSize == kDibHeaderSize) {
         FUZZ_CHECK(header->biClrUsed <= kMaxColourEntries);
         FUZZ_CHECK(screenState.bitsOffset == kDibHeaderSize + 4 * header->biClrUsed);
-        FUZZ_CHECK(screenState.bitsOffset + static_cast<unsigned long long>(header->biSizeImage) <= size);
+        FUZZ_CHECK(screenState.bitsOffset + static_cast<unsigned long long>(header->biSizeImage) <=
+                   size);
     }
     GlobalUnlock(screenState.dibBlock);
 }
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HDC dc = GetDC(FUZZ_window);
     int loaded = LoadBackground(FUZZ_window, dc, screenState.backgroundName);
     FUZZ_CHECK(loaded == screenState.backgroundLoaded);
-    FUZZ_CHECK(FUZZ_BoxCount() == 0);  // the file opens: neither Error2 nor, on a true-colour screen, Error3
+    FUZZ_CHECK(FUZZ_BoxCount() ==
+               0);  // the file opens: neither Error2 nor, on a true-colour screen, Error3
     CheckHeldPicture();
     if (loaded) {
         if (size >= 8) {

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t selector = data[0];
     ++data;
     --size;
-    std::string list = selector < 128 ? kSchemaLists[selector % kSchemaListCount] : MadeList(selector, &data, &size);
+    std::string list = selector < 128 ? kSchemaLists[selector % kSchemaListCount]
+                                      : MadeList(selector, &data, &size);
     std::string value(reinterpret_cast<const char*>(data), size);
     value = value.substr(0, value.find('\0'));
 

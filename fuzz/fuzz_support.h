@@ -29,8 +29,7 @@ void FUZZ_SetAnswers(bool yes, const char* savePath);
 int FUZZ_BoxCount(void);
 
 // Aborts with a message when a promise of the code under test is broken.
-#define FUZZ_CHECK(condition) \
-    ((condition) ? (void)0 : FUZZ_Fail(__FILE__, __LINE__, #condition))
+#define FUZZ_CHECK(condition) ((condition) ? (void)0 : FUZZ_Fail(__FILE__, __LINE__, #condition))
 [[noreturn]] void FUZZ_Fail(const char* file, int line, const char* condition);
 
 // Aborts unless the layer's live objects are what they were in before.

@@ -88,7 +88,8 @@ def text_element_seeds(definitions):
     spec_values = [b"20,40,Setup,Arial,1,16,8,0000FF", b"10,10,Hello,,1,,,0", b"10,10,Hello,,2,,,0",
                    b"1,1,One\\nTwo,Arial,0,,,FF", b"1,1,A\\,B,Arial,15,,,0x00FF00",
                    b"1,1,Hello\\,,Arial,0,,,FF0000", b"-5,99999,x,,,-3,-7,zz"]
-    for value in spec_values + [v for d in definitions for k, v in values(d) if k in TEXT_ELEMENT_KEYS]:
+    found = [v for d in definitions for k, v in values(d) if k in TEXT_ELEMENT_KEYS]
+    for value in spec_values + found:
         if value not in seen:
             seen.add(value)
             yield metrics + value
@@ -164,7 +165,8 @@ def regressions(source, target):
     folder = os.path.join(source, "fuzz", "regressions", target)
     if not os.path.isdir(folder):
         return []
-    return [("regression_" + name, read(os.path.join(folder, name))) for name in sorted(os.listdir(folder))]
+    return [("regression_" + name, read(os.path.join(folder, name)))
+            for name in sorted(os.listdir(folder))]
 
 
 def write_corpus(source, out, target, seeds):
@@ -193,8 +195,8 @@ def main():
     write_corpus(source, out, "text_element", [(None, s) for s in text_element_seeds(definitions)])
     write_corpus(source, out, "check_value", [(None, s) for s in check_value_seeds(definitions)])
     pictures = list(background_seeds())
-    pictures += [(os.path.basename(p), read(p)) for p in fixture_files(source, ["examples/**/*.bmp"])
-                 if os.path.getsize(p) <= 65536]
+    small = [p for p in fixture_files(source, ["examples/**/*.bmp"]) if os.path.getsize(p) <= 65536]
+    pictures += [(os.path.basename(p), read(p)) for p in small]
     write_corpus(source, out, "background", pictures)
     return 0
 

@@ -72,7 +72,8 @@ static void QuerySection(const std::string& section, const char* file) {
     std::vector<std::string> keys = Names(Query(section.c_str(), nullptr, "none", 4096, file));
     Query(section.c_str(), nullptr, "", 2, file);
     for (size_t k = 0; k < keys.size() && k < kMostNames; ++k) {
-        std::string value = Query(section.c_str(), keys[k].c_str(), "\"quoted default\"", 256, file);
+        std::string value =
+            Query(section.c_str(), keys[k].c_str(), "\"quoted default\"", 256, file);
         for (DWORD size : kValueSizes) {
             std::string cut = Query(section.c_str(), keys[k].c_str(), "", size, file);
             FUZZ_CHECK(value.compare(0, cut.size(), cut) == 0);  // a shorter buffer keeps a prefix

@@ -28,7 +28,8 @@ def libfuzzer_options(options, index):
              "-print_final_stats=1", "-seed=%d" % (options.seed + index),
              "-artifact_prefix=%s" % os.path.join(options.artifacts, "")]
     if options.runs:
-        share = options.runs // options.parallel + (1 if index < options.runs % options.parallel else 0)
+        share = options.runs // options.parallel
+        share += 1 if index < options.runs % options.parallel else 0
         flags.append("-runs=%d" % share)
     else:
         flags.append("-max_total_time=%d" % options.seconds)
@@ -62,7 +63,8 @@ def report(log, frames=24):
     lines = log.splitlines()
     start = next((i for i, line in enumerate(lines)
                   if "broken promise" in line or "ERROR:" in line or "ALARM:" in line), 0)
-    shown = [line for line in lines[start:start + 200] if not line.startswith(("#", "INFO:", "MS:"))]
+    shown = [line for line in lines[start:start + 200]
+             if not line.startswith(("#", "INFO:", "MS:"))]
     tail = [line for line in lines if "artifact_prefix" in line or line.startswith("Base64:")]
     return "\n".join(shown[:frames] + ["..."] + tail)
 
@@ -104,8 +106,9 @@ def main():
 
     started = time.monotonic()
     logs = [tempfile.TemporaryFile() for _ in range(options.parallel)]
-    processes = [subprocess.Popen([options.target] + libfuzzer_options(options, i) + [corpus] + seeds,
-                                  stdin=subprocess.DEVNULL, stdout=logs[i], stderr=subprocess.STDOUT)
+    processes = [subprocess.Popen([options.target] + libfuzzer_options(options, i) + [corpus]
+                                  + seeds, stdin=subprocess.DEVNULL, stdout=logs[i],
+                                  stderr=subprocess.STDOUT)
                  for i in range(options.parallel)]
     statuses = [p.wait() for p in processes]
     elapsed = time.monotonic() - started

@@ -23,8 +23,10 @@ static void CheckFields(const char* value) {
     SplitTextElement(value, &fields);
     FUZZ_CHECK(Fits(fields.x, sizeof fields.x) && Fits(fields.y, sizeof fields.y));
     FUZZ_CHECK(Fits(fields.text, sizeof fields.text) && Fits(fields.font, sizeof fields.font));
-    FUZZ_CHECK(Fits(fields.style, sizeof fields.style) && Fits(fields.height, sizeof fields.height));
-    FUZZ_CHECK(Fits(fields.width, sizeof fields.width) && Fits(fields.colour, sizeof fields.colour));
+    FUZZ_CHECK(Fits(fields.style, sizeof fields.style) &&
+               Fits(fields.height, sizeof fields.height));
+    FUZZ_CHECK(Fits(fields.width, sizeof fields.width) &&
+               Fits(fields.colour, sizeof fields.colour));
     // Only the text field holds a comma (an escaped one).
     FUZZ_CHECK(!std::strchr(fields.font, ',') && !std::strchr(fields.colour, ','));
     COLORREF colour = 0xFF000000u;

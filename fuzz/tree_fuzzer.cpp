@@ -35,7 +35,9 @@ static void CheckSplit(const std::string& value) {
     FUZZ_CHECK(joined == value);
 }
 
-static bool Terminated(const char* text, size_t size) { return std::memchr(text, '\0', size) != nullptr; }
+static bool Terminated(const char* text, size_t size) {
+    return std::memchr(text, '\0', size) != nullptr;
+}
 
 // Returns the number of nodes of the subtree.
 static int CheckNode(const MenuNode* node, const MenuNode* parent, int depth) {
@@ -44,7 +46,8 @@ static int CheckNode(const MenuNode* node, const MenuNode* parent, int depth) {
     FUZZ_CHECK(depth <= kMaxMenuDepth || (depth == kMaxMenuDepth + 1 && node->childCount == 0));
     FUZZ_CHECK(node->childCount >= 0 && node->childCount <= kMaxChildren);
     FUZZ_CHECK(Terminated(node->itemColor, sizeof node->itemColor));
-    FUZZ_CHECK(Terminated(node->items, sizeof node->items) && Terminated(node->itemName, sizeof node->itemName));
+    FUZZ_CHECK(Terminated(node->items, sizeof node->items) &&
+               Terminated(node->itemName, sizeof node->itemName));
     int nodes = 1;
     for (int i = 0; i < kMaxChildren; ++i) {
         const MenuNode* child = node->children[i];

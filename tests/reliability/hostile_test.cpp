@@ -27,9 +27,10 @@ const char kLocator[] = "[LocalIniFileRef]\r\nenu=.\\enu.ini\r\n";
 
 // An item section: a visible name at (20, y), of the given height, and a command, or the Items of
 // a sub-menu.
-std::string Section(const std::string& name, const std::string& items = "", int y = 50, int height = 16) {
-    std::string text = "[" + name + "]\r\nItemName=20," + std::to_string(y) + "," + name + ",Arial,0," +
-                       std::to_string(height) + ",,FFFFFF\r\n";
+std::string Section(const std::string& name, const std::string& items = "", int y = 50,
+                    int height = 16) {
+    std::string text = "[" + name + "]\r\nItemName=20," + std::to_string(y) + "," + name +
+                       ",Arial,0," + std::to_string(height) + ",,FFFFFF\r\n";
     text += items.empty() ? "ExecFile32=run.exe\r\n" : "Items=" + items + "\r\n";
     return text;
 }
@@ -39,7 +40,9 @@ std::string Menu(const std::string& items, const std::string& sections) {
     return Crlf({"[Main]", "Background=top.bmp", "ProductName=200,10,Product,Arial,1,20,,00FF00",
                  "Exit=10,170,Exit,Arial,0,16,,FFFFFF", "ExitExp=0,0,Leave,Arial,0,,,FFFFFF",
                  "ExplainRect=150,100,390,180", "Items=" + items}) +
-           sections + Crlf({"[ERROR]", "ErrorTitle=Problem", "Error2=Picture missing", "Error4=cannot be started"});
+           sections +
+           Crlf({"[ERROR]", "ErrorTitle=Problem", "Error2=Picture missing",
+                 "Error4=cannot be started"});
 }
 
 std::string Names(const std::string& stem, int count) {
@@ -76,7 +79,9 @@ std::string Multiplying(int levels) {
 // How often what stands in text.
 size_t Count(const std::string& text, const std::string& what) {
     size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    for (size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + what.size()))
+        ++count;
     return count;
 }
 
@@ -94,7 +99,8 @@ struct TreeRow {
 TEST(HostileMenus, TreesThatCannotBeBuiltEndStartUpWithIniFileError) {
     const TreeRow rows[] = {
         {"an item names itself", Menu("A", Section("A", "A") + "[A]\r\n")},
-        {"an item names its grandparent", Menu("A", Section("A", "B") + Section("B", "A") + "[A]\r\n")},
+        {"an item names its grandparent",
+         Menu("A", Section("A", "B") + Section("B", "A") + "[A]\r\n")},
         {"a menu 1,000 levels deep", Chain(1000)},
         {"a tree that multiplies twentyfold on each of six levels", Multiplying(6)},
     };
@@ -143,9 +149,14 @@ TEST(HostileMenus, TenThousandReferencedSectionsStart) {
                 items += (i ? "," : "") + name;
                 next.push_back(name);
             }
-            if (parent.empty()) top = items;
-            else if (!items.empty()) sections += "[" + parent + "]\r\nItemName=20,50,x,Arial,0,16,,FFFFFF\r\nItems=" + items + "\r\n";
-            else sections += Section(parent);
+            if (parent.empty()) {
+                top = items;
+            } else if (!items.empty()) {
+                sections += "[" + parent + "]\r\nItemName=20,50,x,Arial,0,16,,FFFFFF\r\n";
+                sections += "Items=" + items + "\r\n";
+            } else {
+                sections += Section(parent);
+            }
         }
         level = next;
     }
@@ -168,7 +179,8 @@ TEST(HostileMenus, TenThousandUnreferencedSectionsAreReportedEach) {
     ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
     // Each extra header lacks ItemName and ExecFile32 (two 114 errors) and is named by no Items
     // value (a 111 error).
-    EXPECT_NE(launcher.desktop.boxes[0].text.find("30000 error(s) found in file .\\enu.ini ."), std::string::npos);
+    EXPECT_NE(launcher.desktop.boxes[0].text.find("30000 error(s) found in file .\\enu.ini ."),
+              std::string::npos);
     std::string saved = ReadWholeFile(launcher.dir.file("errors.log"));
     EXPECT_EQ(Count(saved, "ERROR: line "), 30000u);
     EXPECT_NE(saved.find("Undefined item: [EXTRA9999]"), std::string::npos);
@@ -297,8 +309,10 @@ struct ClaimRow {
 TEST(HostilePictures, HugeClaimsAreRefusedAndTheWindowStays) {
     const ClaimRow rows[] = {
         {"24 bits, 65535 x 65535", Claiming(MakeBmp(Picture(24, 8, 8)), 65535, 65535)},
-        {"1 bit, 65535 x 65535 (512 MB, then a short read)", Claiming(MakeBmp(Picture(1, 8, 8)), 65535, 65535)},
-        {"24 bits, 65535 x -65535 (top-down)", Claiming(MakeBmp(Picture(24, 8, 8)), 65535, 0xFFFF0001u)},
+        {"1 bit, 65535 x 65535 (512 MB, then a short read)",
+         Claiming(MakeBmp(Picture(1, 8, 8)), 65535, 65535)},
+        {"24 bits, 65535 x -65535 (top-down)",
+         Claiming(MakeBmp(Picture(24, 8, 8)), 65535, 0xFFFF0001u)},
         {"width 2^31 - 1", Claiming(MakeBmp(Picture(24, 8, 8)), 0x7FFFFFFF, 8)},
         {"negative width", Claiming(MakeBmp(Picture(24, 8, 8)), 0x80000000u, 8)},
     };
@@ -364,7 +378,8 @@ TEST(HostilePictures, MoreColoursThanTheFileHolds) {
         EXPECT_EQ(wrong, 0);
         WORD entries = 0;
         ASSERT_NE(screenState.palette, nullptr);
-        EXPECT_EQ(GetObjectA(screenState.palette, sizeof entries, &entries), static_cast<int>(sizeof entries));
+        EXPECT_EQ(GetObjectA(screenState.palette, sizeof entries, &entries),
+                  static_cast<int>(sizeof entries));
         EXPECT_EQ(entries, 256);
         EXPECT_TRUE(launcher.desktop.boxes.empty());
     }
@@ -381,7 +396,8 @@ std::string LongPath(size_t length) {
 
 std::string Native(const std::string& windowsPath) {
     std::string path = windowsPath.substr(2);
-    for (char& c : path) if (c == '\\') c = '/';
+    for (char& c : path)
+        if (c == '\\') c = '/';
     return path;
 }
 
@@ -411,7 +427,8 @@ TEST(HostileMenus, LocatorValueOf255Characters) {
         launcher.desktop.boxAnswers = {IDYES};
         EXPECT_EQ(launcher.run(), 0);
         ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
-        EXPECT_NE(launcher.desktop.boxes[0].text.find("1 error(s) found in file " + path + " ."), std::string::npos);
+        EXPECT_NE(launcher.desktop.boxes[0].text.find("1 error(s) found in file " + path + " ."),
+                  std::string::npos);
         ASSERT_EQ(launcher.desktop.dialogs.size(), 1u);
         EXPECT_EQ(launcher.desktop.dialogs[0].initialFile, path.substr(1, path.size() - 1 - 4));
     }
@@ -463,8 +480,7 @@ private:
 
 // Waits until every program the test has started has ended.
 void WaitForChildren() {
-    while (waitpid(-1, nullptr, 0) > 0) {
-    }
+    while (waitpid(-1, nullptr, 0) > 0) {}
 }
 
 void WriteScript(const Launcher& launcher, const std::string& name, const std::string& body) {
@@ -475,14 +491,15 @@ void WriteScript(const Launcher& launcher, const std::string& name, const std::s
 // A command is a file name, never a shell command line: a program whose name holds shell
 // metacharacters is started directly, without arguments, and nothing else runs.
 TEST(HostileCommands, ProgramsNamedWithShellMetacharactersStartAlone) {
-    const char* names[] = {"run;touch pwned.sh", "run$(touch pwned).sh", "run`touch pwned`.sh",
+    const char* names[] = {"run;touch pwned.sh", "run$(touch pwned).sh",  "run`touch pwned`.sh",
                            "run|touch pwned.sh", "run && touch pwned.sh", "run >pwned.sh"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         Launcher launcher;
         RealLaunches real(launcher);
         std::string definition = FixtureDefinition();
-        definition.replace(definition.find("ExecFile32=one.sh"), 17, std::string("ExecFile32=") + name);
+        definition.replace(definition.find("ExecFile32=one.sh"), 17,
+                           std::string("ExecFile32=") + name);
         WriteFixture(launcher, definition);
         WriteScript(launcher, name, "echo \"$#\" > ran\n");
         ASSERT_TRUE(launcher.start(".\\enu.ini"));
@@ -497,23 +514,28 @@ TEST(HostileCommands, ProgramsNamedWithShellMetacharactersStartAlone) {
 // A command that names no file fails; the program picked in the recovery dialog gets the command's
 // full path as its one argument, quotes and all, and nothing else runs.
 TEST(HostileCommands, FailedCommandsWithShellMetacharactersReachThePickedProgramAsOneArgument) {
-    const char* commands[] = {"$(touch pwned)", "x; touch pwned", "`touch pwned`", "x | touch pwned",
-                              "x && touch pwned", "a\"b; touch pwned", "x > pwned"};
+    const char* commands[] = {"$(touch pwned)",  "x; touch pwned",   "`touch pwned`",
+                              "x | touch pwned", "x && touch pwned", "a\"b; touch pwned",
+                              "x > pwned"};
     for (const char* command : commands) {
         SCOPED_TRACE(command);
         Launcher launcher;
         RealLaunches real(launcher);
         std::string definition = FixtureDefinition();
-        definition.replace(definition.find("ExecFile32=missing.exe"), 22, std::string("ExecFile32=") + command);
+        definition.replace(definition.find("ExecFile32=missing.exe"), 22,
+                           std::string("ExecFile32=") + command);
         WriteFixture(launcher, definition);
-        WriteScript(launcher, "record.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args\n");
+        WriteScript(launcher, "record.sh",
+                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args\n");
         ASSERT_TRUE(launcher.start(".\\enu.ini"));
         launcher.desktop.dialogAnswers = {launcher.dir.file("record.sh")};
         launcher.click(Inside(kSecondItemBox).x, Inside(kSecondItemBox).y);
         WaitForChildren();
         ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
-        EXPECT_EQ(launcher.desktop.boxes[0].text, std::string(" ") + command + " cannot be started");
-        EXPECT_EQ(ReadWholeFile(launcher.dir.file("args")), fs::current_path().string() + "/" + command + "\n");
+        EXPECT_EQ(launcher.desktop.boxes[0].text,
+                  std::string(" ") + command + " cannot be started");
+        EXPECT_EQ(ReadWholeFile(launcher.dir.file("args")),
+                  fs::current_path().string() + "/" + command + "\n");
         EXPECT_FALSE(fs::exists(launcher.dir.file("pwned")));
     }
 }

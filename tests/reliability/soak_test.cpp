@@ -99,7 +99,8 @@ protected:
         ASSERT_EQ(screenState.current, screenState.root);
         EXPECT_STREQ(screenState.definitionPath, ".\\enu.ini");
         TEST_COUNTS now = TEST_Counts();
-        EXPECT_TRUE(SameCounts(now, baseline)) << Describe(now) << " against " << Describe(baseline);
+        EXPECT_TRUE(SameCounts(now, baseline))
+            << Describe(now) << " against " << Describe(baseline);
         EXPECT_EQ(launcher.pixel(300, 190), kTopColour);
     }
 
@@ -168,7 +169,8 @@ TEST_F(SoakTest, EveryPartReturnsTheLayersObjectsToTheirStartValues) {
             Button(false, x, y);
         }
         ASSERT_NE(screenState.current, nullptr) << "event " << event;
-        visited.insert(std::string(screenState.definitionPath) + " " + screenState.current->section);
+        visited.insert(std::string(screenState.definitionPath) + " " +
+                       screenState.current->section);
     }
     // Both files, each with its top menu and its sub-menu, and commands started and failed.
     EXPECT_EQ(visited.size(), 4u);
@@ -204,7 +206,8 @@ TEST_F(SoakTest, EveryPartReturnsTheLayersObjectsToTheirStartValues) {
     DestroyWindow(launcher.window);
     TEST_PumpMessages();
     TEST_COUNTS end = TEST_Counts();
-    EXPECT_TRUE(SameCounts(end, startCounts)) << Describe(end) << " against " << Describe(startCounts);
+    EXPECT_TRUE(SameCounts(end, startCounts))
+        << Describe(end) << " against " << Describe(startCounts);
 }
 
 }  // namespace
