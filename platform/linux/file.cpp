@@ -68,19 +68,24 @@ static DWORD FILE_SetError(int errnoValue, const std::string& path) {
     return error;
 }
 
-// Opens a native path; a folder cannot be opened as a file (ERROR_ACCESS_DENIED, as on Win32).
+// Opens a native path; a folder cannot be opened as a file (ERROR_ACCESS_DENIED, as on Win32), nor
+// can a FIFO or a socket, which Windows file systems do not have. The open never waits: opening a
+// FIFO for reading would wait for a writer without end, so the open is non-blocking and the flag
+// is cleared again on what is kept.
 static FILEOBJ* FILE_Open(const std::string& path, int flags, mode_t mode, bool read, bool write) {
     if (path.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return nullptr;
     }
-    int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) {
         FILE_SetError(errno, path);
         return nullptr;
     }
     struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    bool plain = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISFIFO(info.st_mode) &&
+                 !S_ISSOCK(info.st_mode);
+    if (!plain || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -168,8 +173,9 @@ static void FILE_FillInfo(LPOFSTRUCT info, const std::string& path) {
 // close, return 1), OF_DELETE (return 1), OF_PARSE (return 0); the OFSTRUCT gets cBytes, nErrCode
 // and the native full path in szPathName. Failure is HFILE_ERROR with the error in GetLastError and
 // nErrCode. Differs: a name without a folder is looked for in the current directory only (not in
-// the Windows and system directories or on PATH), and a path longer than szPathName is opened
-// anyway, its name cut to 127 characters.
+// the Windows and system directories or on PATH), a path longer than szPathName is opened
+// anyway, its name cut to 127 characters, and a FIFO or a socket is refused with
+// ERROR_ACCESS_DENIED.
 HFILE WINAPI OpenFile(LPCSTR fileName, LPOFSTRUCT info, UINT style) {
     std::string path = PATH_ToNative(fileName);
     FILE_FillInfo(info, path);
@@ -260,7 +266,8 @@ static bool FILE_Disposition(DWORD disposition, int* flags) {
 // (ERROR_ALREADY_EXISTS after CREATE_ALWAYS or OPEN_ALWAYS found the file, else 0), a folder
 // refused with ERROR_ACCESS_DENIED, FILE_ATTRIBUTE_READONLY honoured for a new file.
 // INVALID_HANDLE_VALUE on failure. Differs: share modes are not enforced (see above); the security
-// attributes, other flags and the template are ignored.
+// attributes, other flags and the template are ignored; a FIFO or a socket is refused with
+// ERROR_ACCESS_DENIED.
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
                           LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                           HANDLE templateFile) {

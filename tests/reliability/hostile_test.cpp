@@ -12,9 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -538,6 +544,87 @@ TEST(HostileCommands, FailedCommandsWithShellMetacharactersReachThePickedProgram
                   fs::current_path().string() + "/" + command + "\n");
         EXPECT_FALSE(fs::exists(launcher.dir.file("pwned")));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Special files
+
+// A FIFO where the medium names a file. Opening one for reading waits for a writer that never
+// comes; this watchdog plays that writer after a while, so that a test of a launcher that waits
+// ends and fails instead of hanging.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const std::string& path) : path_(path) {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (done_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; })) return;
+            int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);  // succeeds only with a reader
+            if (fd >= 0) {
+                unblocked = true;
+                close(fd);
+            }
+        });
+    }
+    ~FifoWatchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+    std::atomic<bool> unblocked{false};
+
+private:
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+// A FIFO is no file: where the locator, a picture or a language item names one, the launcher
+// goes on as for a file that cannot be opened, and never waits for a writer.
+TEST(HostileMedia, FifosWhereFilesShouldBe) {
+    {
+        SCOPED_TRACE("the locator names a FIFO");
+        Launcher launcher;
+        ASSERT_EQ(mkfifo(launcher.dir.file("enu.ini").c_str(), 0644), 0);
+        launcher.write("inst.ini", kLocator);
+        FifoWatchdog watchdog(launcher.dir.file("enu.ini"));
+        EXPECT_EQ(launcher.run(), 0);
+        EXPECT_FALSE(watchdog.unblocked);
+        ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+        EXPECT_EQ(launcher.desktop.boxes[0].text, "can't find ini file");
+    }
+    {
+        SCOPED_TRACE("a sub-menu's picture is a FIFO");
+        Launcher launcher;
+        WriteFixture(launcher);
+        fs::remove(launcher.dir.file("sub.bmp"));
+        ASSERT_EQ(mkfifo(launcher.dir.file("sub.bmp").c_str(), 0644), 0);
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        FifoWatchdog watchdog(launcher.dir.file("sub.bmp"));
+        launcher.click(Inside(kSubItemBox).x, Inside(kSubItemBox).y);
+        EXPECT_FALSE(watchdog.unblocked);
+        ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+        EXPECT_EQ(launcher.desktop.boxes[0].text, "Picture missing");
+    }
+    SCOPED_TRACE("a language item names a FIFO");
+    Launcher launcher;
+    std::string definition = FixtureDefinition();
+    definition.replace(definition.find("ExecFile32=one.sh"), 17,
+                       "ExecFile32=language\r\nExecFile16=.\\deu.ini");
+    WriteFixture(launcher, definition);
+    ASSERT_EQ(mkfifo(launcher.dir.file("deu.ini").c_str(), 0644), 0);
+    ASSERT_TRUE(launcher.start(".\\enu.ini"));
+    FifoWatchdog watchdog(launcher.dir.file("deu.ini"));
+    MenuNode* root = screenState.root;
+    launcher.click(Inside(kFirstItemBox).x, Inside(kFirstItemBox).y);
+    EXPECT_FALSE(watchdog.unblocked);
+    EXPECT_EQ(screenState.root, root);
+    EXPECT_STREQ(screenState.definitionPath, ".\\enu.ini");
+    EXPECT_TRUE(launcher.desktop.boxes.empty());
 }
 
 }  // namespace
