@@ -7,44 +7,27 @@
 #include <cerrno>
 #include <iconv.h>
 
-struct CP_NAME {
-    UINT codePage;
-    const char* iconvName;
-    bool singleByte;
-};
-
-// The code pages of the languages the layer knows (locale.cpp), by iconv's names.
-static const CP_NAME CP_names[] = {
-    {1252, "CP1252", true}, {1250, "CP1250", true}, {1251, "CP1251", true},
-    {1253, "CP1253", true}, {1254, "CP1254", true}, {932, "CP932", false},
-    {936, "GBK", false},    {949, "UHC", false},    {950, "BIG5", false},
-};
-
 struct CP_CONVERTER {
     UINT codePage = 0;
     iconv_t handle = reinterpret_cast<iconv_t>(-1);
     bool singleByte = true;
 };
 
-// Opened on first use and kept: opening a converter costs far more than a conversion.
-static CP_CONVERTER CP_converters[sizeof(CP_names) / sizeof(CP_names[0])];
-
-static const CP_NAME* CP_Find(UINT codePage) {
-    for (const CP_NAME& name : CP_names)
-        if (name.codePage == codePage) return &name;
-    return &CP_names[0];  // any other code page is read as Windows Latin 1
-}
+// Opened on first use and kept: opening a converter costs far more than a conversion. One per
+// code page the layer knows (locale.cpp names them for iconv).
+static CP_CONVERTER CP_converters[16];
 
 static CP_CONVERTER* CP_Converter(UINT codePage) {
-    const CP_NAME* name = CP_Find(codePage);
-    CP_CONVERTER* converter = &CP_converters[name - CP_names];
+    // Any other code page is read as Windows Latin 1.
+    if (!LOCALE_IconvName(codePage)) codePage = 1252;
+    CP_CONVERTER* converter = CP_converters;
+    while (converter->codePage != 0 && converter->codePage != codePage) ++converter;
     if (converter->codePage == 0) {
-        converter->codePage = name->codePage;
-        converter->singleByte = name->singleByte;
-        converter->handle = iconv_open("UTF-32BE", name->iconvName);
+        converter->codePage = codePage;
+        converter->singleByte = !LOCALE_IsLeadByte(codePage, 0x81);
+        converter->handle = iconv_open("UTF-32BE", LOCALE_IconvName(codePage));
         if (converter->handle == reinterpret_cast<iconv_t>(-1))
-            PLATFORM_Warn("no converter for code page %u; text is drawn as Latin 1",
-                          name->codePage);
+            PLATFORM_Warn("no converter for code page %u; text is drawn as Latin 1", codePage);
     }
     return converter;
 }
