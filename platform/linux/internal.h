@@ -341,6 +341,10 @@ bool LOCALE_IsLeadByte(UINT codePage, unsigned char byte);
 // ---------------------------------------------------------------------------------------------
 // Shell (shell.cpp): children are reaped without blocking from the message loop.
 void SHELL_ReapChildren(void);
+// Runs a program found on PATH with its standard output on a pipe (standard error discarded),
+// reads the output to its end and waits for the program. Returns 0 with output and the wait status,
+// or the errno of a failed start (ENOENT: no such program).
+int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output, int* status);
 
 // ---------------------------------------------------------------------------------------------
 // Diagnostics of the layer itself go to stderr, one line, prefixed "inimenu: ".

@@ -219,40 +219,12 @@ static MSGBOX_ZENITY MSGBOX_ZenityCommand(LPCSTR text, LPCSTR caption, const MSG
     return z;
 }
 
-// Runs the program with its standard output on a pipe and waits for it; false when it cannot be
-// started.
-static bool MSGBOX_Run(const std::vector<std::string>& args, std::string* output, int* status) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (error == 0) {
-        char buffer[512];
-        ssize_t got;
-        while ((got = read(fds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-            if (got > 0) output->append(buffer, size_t(got));
-        while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    close(fds[0]);
-    return error == 0;
-}
-
 static bool MSGBOX_Zenity(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t, UINT type,
                           int* answer) {
     MSGBOX_ZENITY z = MSGBOX_ZenityCommand(text, caption, t, type);
     std::string output;
     int status = 0;
-    if (!MSGBOX_Run(z.args, &output, &status) || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+    if (SHELL_RunAndWait(z.args, &output, &status) != 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
         return false;
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
     *answer = WEXITSTATUS(status) == 0 ? z.okId : z.cancelId;

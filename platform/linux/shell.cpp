@@ -252,3 +252,40 @@ HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR para
     SHELL_ReapChildren();
     return DESKTOP_Get()->shellExecute(owner, verb, file, parameters, directory, showCommand);
 }
+
+// Runs a program found on PATH (a dialog or box program) with its standard output on a pipe, reads
+// that to its end and waits for the program: what it shows is modal. Its standard error is discarded (toolkit chatter).
+// Returns 0 with the output and wait status, or the errno of a failed start (ENOENT: no such
+// program).
+int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output,
+                              int* status) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (error == 0) {
+        char buffer[4096];
+        for (;;) {
+            ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            output->append(buffer, static_cast<size_t>(got));
+        }
+        pid_t done;
+        while ((done = waitpid(pid, status, 0)) < 0 && errno == EINTR) {
+        }
+        if (done != pid) *status = 0;  // reaped elsewhere (SIGCHLD ignored): trust the output
+    }
+    close(pipeFds[0]);
+    return error;
+}
