@@ -159,14 +159,22 @@ TEST_F(SoakTest, EveryPartReturnsTheLayersObjectsToTheirStartValues) {
             x = below(440) - 20;  // the whole client and a margin around it
             y = below(240) - 20;
         }
-        int kind = below(10);
-        if (kind < 6) {
+        int kind = below(20);
+        if (kind < 12) {
             Move(x, y);
-        } else if (kind < 8) {
+        } else if (kind < 15) {
             Button(true, x, y);
-        } else {
+        } else if (kind < 19) {
             if (EndsTheProgram(x, y)) x += 1000;
             Button(false, x, y);
+        } else {
+            // Now and then what the desktop sends besides input: a repaint, or the palette
+            // messages of another program's palette and of the window's return to the front.
+            const UINT messages[] = {WM_PAINT, WM_PALETTECHANGED, WM_QUERYNEWPALETTE};
+            UINT message = messages[below(3)];
+            if (message == WM_PAINT) launcher.repaint();
+            else SendMessageA(launcher.window, message, 0, 0);
+            TEST_PumpMessages();
         }
         ASSERT_NE(screenState.current, nullptr) << "event " << event;
         visited.insert(std::string(screenState.definitionPath) + " " +
