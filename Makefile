@@ -3,7 +3,7 @@
 #   make test   installs what is missing, builds every configuration, and runs all the tests
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: demo test build test-linux test-asan test-windows clean
+.PHONY: demo test build test-linux test-asan test-fuzz test-windows clean
 
 demo:
 	scripts/install-deps.sh build
@@ -17,7 +17,7 @@ build:
 
 test:
 	scripts/install-deps.sh test
-	$(MAKE) test-linux test-asan test-windows
+	$(MAKE) test-linux test-asan test-fuzz test-windows
 
 test-linux:
 	cmake --preset linux -DINIMENU_TESTS=ON
@@ -27,7 +27,13 @@ test-linux:
 test-asan:
 	cmake --preset linux-asan -DINIMENU_TESTS=ON
 	cmake --build --preset linux-asan -j $(JOBS)
-	ctest --preset linux-asan -j $(JOBS) -LE e2e
+	ctest --preset linux-asan -j $(JOBS)
+
+# Each libFuzzer target for a short fixed time (INIMENU_FUZZ_SECONDS) on its seed corpus.
+test-fuzz:
+	cmake --preset linux-fuzz
+	cmake --build --preset linux-fuzz -j $(JOBS)
+	ctest --preset linux-fuzz -j $(JOBS)
 
 test-windows:
 	cmake --preset mingw32
