@@ -96,19 +96,30 @@ void DefaultLogName(const char* definitionPath, char name[260]) {
     name[length - 4] = '\0';
 }
 
+static void ShowSaveFailed(const char* path) {
+    char text[320];
+    std::snprintf(text, sizeof text, "Save file %s failed.", path);
+    MessageBoxA(nullptr, text, kCaption, MB_OK | MB_ICONERROR);
+}
+
+// A write that fails (a full disk, a medium pulled out) is reported like a file that cannot be
+// created: a log cut short without a word would let the user believe it was saved.
 static void WriteLog(const char* path) {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        char text[320];
-        std::snprintf(text, sizeof text, "Save file %s failed.", path);
-        MessageBoxA(nullptr, text, kCaption, MB_OK | MB_ICONERROR);
+        ShowSaveFailed(path);
         return;
     }
     DWORD written = 0;
-    if (errorLog.length) WriteFile(file, errorLog.text, errorLog.length, &written, nullptr);
-    SetEndOfFile(file);  // a failed write is not reported
-    CloseHandle(file);
+    bool saved = true;
+    if (errorLog.length) {
+        saved = WriteFile(file, errorLog.text, errorLog.length, &written, nullptr) &&
+                written == errorLog.length;
+    }
+    saved = SetEndOfFile(file) && saved;
+    saved = CloseHandle(file) && saved;
+    if (!saved) ShowSaveFailed(path);
 }
 
 void SaveErrorLog(void) {

@@ -154,7 +154,7 @@ TEST(Faults, DefinitionFileGoneBeforeSwitchingBackToIt) {
     EXPECT_EQ(after.files, 0);
 }
 
-// A failed write is not reported: the report is the only box, the file is closed, and the
+// A write that fails is reported like a file that cannot be created, the file is closed, and the
 // validation fails as it would have.
 TEST(Faults, LogSavedOntoAFullDisk) {
     Launcher launcher;
@@ -164,7 +164,10 @@ TEST(Faults, LogSavedOntoAFullDisk) {
     launcher.desktop.dialogAnswers = {std::string("/dev/full")};
     EXPECT_EQ(ValidateDefinition(screenState.definitionPath), 0);
     ASSERT_EQ(launcher.desktop.dialogs.size(), 1u);
-    EXPECT_EQ(launcher.desktop.boxes.size(), 1u);
+    ASSERT_EQ(launcher.desktop.boxes.size(), 2u);
+    EXPECT_EQ(launcher.desktop.boxes[1].text, "Save file /dev/full failed.");
+    EXPECT_EQ(launcher.desktop.boxes[1].caption, "ERROR");
+    EXPECT_EQ(launcher.desktop.boxes[1].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
     EXPECT_EQ(TEST_Counts().files, 0);
     EXPECT_EQ(TEST_Counts().memoryBlocks, 0);
 }

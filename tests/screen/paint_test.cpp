@@ -98,7 +98,9 @@ TEST(PaintScreen, LaterElementsAreDrawnOverEarlierOnes) {
         EXPECT_TRUE(AnyPixel(pixels, 400, box, winner));
         for (int i = 0; i < top - 1 && i < 5; ++i) {
             SCOPED_TRACE(order[i]);
-            if (rgb[i] != winner) EXPECT_FALSE(AnyPixel(pixels, 400, box, rgb[i]));
+            if (rgb[i] != winner) {
+                EXPECT_FALSE(AnyPixel(pixels, 400, box, rgb[i]));
+            }
         }
     }
 }
