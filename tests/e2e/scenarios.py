@@ -36,10 +36,16 @@ def expect_equal(seen, wanted, what):
     expect(seen == wanted, "%s: %r, expected %r" % (what, seen, wanted))
 
 
-def client_rect(session, colours):
-    """The client area as the union of the rectangles the given colours fill."""
-    image = session.screenshot()
-    boxes = [image.bounds_of(c) for c in colours]
+def client_rect(session, colours, timeout=10):
+    """The client area as the union of the rectangles the given colours fill, once all of them are
+    on the screen (a window can be mapped a moment before its first paint reaches the screen)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        image = session.screenshot()
+        boxes = [image.bounds_of(c) for c in colours]
+        if all(boxes) or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
     expect(all(boxes), "colours %r not all on the screen: %r" % (colours, boxes))
     return (min(b[0] for b in boxes), min(b[1] for b in boxes),
             max(b[2] for b in boxes), max(b[3] for b in boxes))
