@@ -4,6 +4,7 @@
 #include "winapi.h"
 
 #include "support/scripted_desktop.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -25,23 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable for the lifetime of the object, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::string WriteExecutable(const TempDir& dir, const std::string& name, const std::string& text,
                             mode_t mode = 0755) {
