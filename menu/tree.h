@@ -8,8 +8,12 @@ constexpr int kMaxChildren = 20;  // child slots of one node
 constexpr int kMaxMenuDepth = 64;  // levels below the root that LoadMenuTree follows
 // Nodes of one tree, the root included. A section named twice is two nodes, so a file with many
 // headers of one name could otherwise ask for 20 nodes per level, 20^64 in all; a full menu of
-// three levels has 8,421.
-constexpr int kMaxMenuNodes = 16384;
+// three levels has 8,421. Fuzzing builds lower it (INIMENU_MAX_MENU_NODES): an input that reaches
+// the limit builds the whole tree first, which under the sanitizers takes about a second at 16,384.
+#ifndef INIMENU_MAX_MENU_NODES
+#define INIMENU_MAX_MENU_NODES 16384
+#endif
+constexpr int kMaxMenuNodes = INIMENU_MAX_MENU_NODES;
 
 struct MenuNode {
     char itemName[256];
