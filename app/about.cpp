@@ -1,6 +1,6 @@
 #include "app/wndproc.h"
 
-INT_PTR CALLBACK About(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK About(HWND dialog, UINT message, WPARAM wParam, [[maybe_unused]] LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             return 1;  // the focus goes to the OK button

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
-#include "app/state.h"
+#include "state/format.h"
+#include "state/screen_state.h"
 #include "app/wndproc.h"
 #include "menu/tree.h"
 #include "resources/resource.h"
@@ -8,7 +9,6 @@
 #include "validate/check.h"
 
 static const char kClassName[] = "InstallWClass";
-static const char kLocatorFile[] = ".\\inst.ini";
 
 ATOM RegisterMainClass(HINSTANCE instance) {
     WNDCLASSA windowClass = {};
@@ -23,13 +23,16 @@ ATOM RegisterMainClass(HINSTANCE instance) {
 }
 
 void LocateDefinition(void) {
-    char language[64];
-    if (GetProfileStringA("intl", "sLanguage", "enu", language, sizeof language) == 0) {
-        lstrcpynA(language, "enu", sizeof language);
+    char language[kLanguageSize];
+    if (GetProfileStringA(kIntlSection, kLanguageKey, kFallbackLanguage, language,
+                          sizeof language) == 0) {
+        lstrcpynA(language, kFallbackLanguage, sizeof language);
     }
-    char value[256];
-    if (GetPrivateProfileStringA("LocalIniFileRef", language, "", value, sizeof value, kLocatorFile) == 0) {
-        GetPrivateProfileStringA("LocalIniFileRef", "enu", "", value, sizeof value, kLocatorFile);
+    char value[kValueSize];
+    if (GetPrivateProfileStringA(kLocatorSection, language, "", value, sizeof value,
+                                 kLocatorFile) == 0) {
+        GetPrivateProfileStringA(kLocatorSection, kFallbackLanguage, "", value, sizeof value,
+                                 kLocatorFile);
     }
     lstrcpynA(screenState.definitionPath, value, sizeof screenState.definitionPath);
     OFSTRUCT info;
@@ -58,15 +61,16 @@ static bool ReadBackgroundSize(HFILE file, int* width, int* height) {
 }
 
 static void ShowBackgroundMissing(void) {
-    char text[256];
-    GetPrivateProfileStringA("ERROR", "Error2", "", text, sizeof text, screenState.definitionPath);
+    char text[kValueSize];
+    GetPrivateProfileStringA(kErrorSection, kKeyError2, "", text, sizeof text,
+                             screenState.definitionPath);
     MessageBoxA(nullptr, text, screenState.errorTitle, MB_ICONERROR | MB_OK);
 }
 
 int CreateMainWindow(HINSTANCE instance, int showCommand) {
-    GetPrivateProfileStringA("Main", "Background", "", screenState.backgroundName,
+    GetPrivateProfileStringA(kMainSection, kKeyBackground, "", screenState.backgroundName,
                              sizeof screenState.backgroundName, screenState.definitionPath);
-    GetPrivateProfileStringA("ERROR", "ErrorTitle", "", screenState.errorTitle,
+    GetPrivateProfileStringA(kErrorSection, kKeyErrorTitle, "", screenState.errorTitle,
                              sizeof screenState.errorTitle, screenState.definitionPath);
     OFSTRUCT info;
     HFILE file = OpenFile(screenState.backgroundName, &info, OF_READ);
@@ -94,7 +98,7 @@ int CreateMainWindow(HINSTANCE instance, int showCommand) {
 
     HMENU systemMenu = GetSystemMenu(window, FALSE);
     AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(systemMenu, MF_STRING, IDM_ABOUT, "About...");
+    AppendMenuA(systemMenu, MF_STRING, IDM_ABOUT, kAboutEntry);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     return 1;
@@ -114,7 +118,7 @@ int RunLauncher(HINSTANCE instance, HINSTANCE previousInstance, int showCommand)
     LocateDefinition();
     if (!ValidateDefinition(screenState.definitionPath)) return 0;
     if (!LoadMenuTree()) {
-        MessageBoxA(nullptr, "ini file error", "ERROR", MB_ICONERROR | MB_OK);
+        MessageBoxA(nullptr, kTreeFailedText, kErrorCaption, MB_ICONERROR | MB_OK);
         return EndStartUp();
     }
     if (!CreateMainWindow(instance, showCommand)) return EndStartUp();

@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance,
+                   [[maybe_unused]] LPSTR commandLine, int showCommand) {
     return RunLauncher(instance, previousInstance, showCommand);
 }

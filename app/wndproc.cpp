@@ -1,7 +1,8 @@
 #include "app/wndproc.h"
 
 #include "app/startup.h"
-#include "app/state.h"
+#include "state/format.h"
+#include "state/screen_state.h"
 #include "menu/tree.h"
 #include "nav/activate.h"
 #include "nav/hover.h"
@@ -19,12 +20,12 @@ static void ReadScreenTexts(void) {
         DWORD size;
     };
     const Read reads[] = {
-        {"Main", "ItemColor", screenState.hoverColour, sizeof screenState.hoverColour},
-        {"Main", "StaticText", screenState.staticText, sizeof screenState.staticText},
-        {"Main", "VendorName", screenState.vendorName, sizeof screenState.vendorName},
-        {"Main", "StaticText1", screenState.staticText1, sizeof screenState.staticText1},
-        {"Main", "ProductName", screenState.productName, sizeof screenState.productName},
-        {"Main", "WindowTitle", screenState.windowTitle, sizeof screenState.windowTitle},
+        {kMainSection, kKeyItemColor, screenState.hoverColour, sizeof screenState.hoverColour},
+        {kMainSection, kKeyStaticText, screenState.staticText, sizeof screenState.staticText},
+        {kMainSection, kKeyVendorName, screenState.vendorName, sizeof screenState.vendorName},
+        {kMainSection, kKeyStaticText1, screenState.staticText1, sizeof screenState.staticText1},
+        {kMainSection, kKeyProductName, screenState.productName, sizeof screenState.productName},
+        {kMainSection, kKeyWindowTitle, screenState.windowTitle, sizeof screenState.windowTitle},
     };
     for (const Read& read : reads) {
         GetPrivateProfileStringA(read.section, read.key, "", read.into, read.size,
@@ -41,7 +42,7 @@ static LRESULT OnCreate(HWND window) {
     if (!screenState.dibBlock) return -1;
     ReadScreenTexts();
     SetWindowTextA(window, screenState.windowTitle);
-    GetPrivateProfileStringA("ERROR", "Error4", "", screenState.error4Text,
+    GetPrivateProfileStringA(kErrorSection, kKeyError4, "", screenState.error4Text,
                              sizeof screenState.error4Text, screenState.definitionPath);
     CreateSlotFonts();
     HDC dc = GetDC(window);

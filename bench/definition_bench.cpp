@@ -6,7 +6,7 @@
 #include "definition.h"
 #include "paired.h"
 
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "linux/testing.h"
 #include "menu/tree.h"
 #include "validate/check.h"

@@ -6,7 +6,7 @@
 #include "paired.h"
 
 #include "app/startup.h"
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "linux/testing.h"
 #include "menu/tree.h"
 #include "nav/hover.h"

@@ -5,7 +5,8 @@
 // past the picture's edges. Runs on SDL's dummy driver.
 #include "fuzz_support.h"
 
-#include "app/state.h"
+#include "state/format.h"
+#include "state/screen_state.h"
 #include "screen/background.h"
 #include "screen/paint.h"
 
@@ -69,9 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ShowExplanation(FUZZ_window, dc, kHitNothing);
         int painted = PaintScreen(FUZZ_window, dc, screenState.backgroundName);
         FUZZ_CHECK(painted == (screenState.screenBitmap ? 1 : 0));
-        void* block = GlobalLock(screenState.dibBlock);
-        SwitchBackground(FUZZ_window, dc, block, "NOFILE");
-        GlobalUnlock(screenState.dibBlock);
+        SwitchBackground(FUZZ_window, dc, kNoFile);
     }
     ReleaseDC(FUZZ_window, dc);
     TEST_COUNTS now = TEST_Counts();

@@ -4,7 +4,7 @@
 // read gives.
 #include "fuzz_support.h"
 
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "screen/text_element.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // line of the input is also split as an Items value.
 #include "fuzz_support.h"
 
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "menu/tree.h"
 
 #include <cstring>

@@ -3,7 +3,6 @@
 // the cross-reference, the reports and, for odd-sized inputs, saving the log.
 #include "fuzz_support.h"
 
-#include "app/state.h"
 #include "validate/check.h"
 #include "validate/error_log.h"
 #include "validate/lines.h"
@@ -19,11 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TEST_COUNTS before = TEST_Counts();
     std::string path = FUZZ_WriteInput(data, size, ".ini");
-    lstrcpynA(screenState.definitionPath, path.c_str(), sizeof screenState.definitionPath);
     bool save = size % 2 == 1;
     FUZZ_SetAnswers(save, save ? "saved.log" : nullptr);
 
-    int result = ValidateDefinition(screenState.definitionPath);
+    int result = ValidateDefinition(path.c_str());
     FUZZ_CHECK(result == 0 || result == 1);
     // A file that passes is reported to nobody; one that fails always tells the user.
     FUZZ_CHECK(result == 0 ? FUZZ_BoxCount() > 0 : FUZZ_BoxCount() == 0);

@@ -1,7 +1,7 @@
 #include "menu/tree.h"
 
-#include "app/state.h"
-#include "menu/format.h"
+#include "state/screen_state.h"
+#include "state/format.h"
 
 #include <cstring>
 

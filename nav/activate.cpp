@@ -1,6 +1,7 @@
 #include "nav/activate.h"
 
 #include "menu/tree.h"
+#include "state/format.h"
 #include "screen/background.h"
 #include "screen/paint.h"
 #include "screen/text_element.h"
@@ -11,30 +12,30 @@
 
 // Shows the menu now current: its highlight colour ("NOCOLOR" keeps the one in use) and its
 // picture ("NOFILE" or the picture in use keep the picture), then repaints.
-static void ShowMenu(HWND window, HDC dc, void* block, const char* background, const char* colour) {
-    if (lstrcmpA(colour, "NOCOLOR") != 0) {
+static void ShowMenu(HWND window, HDC dc, const char* background, const char* colour) {
+    if (lstrcmpA(colour, kNoColour) != 0) {
         lstrcpynA(screenState.hoverColour, colour, sizeof screenState.hoverColour);
     }
-    SwitchBackground(window, dc, block, background);
+    SwitchBackground(window, dc, background);
 }
 
 // The top menu keeps no picture or colour of its own: they are read from [Main] when needed.
-static void ShowTopMenu(HWND window, HDC dc, void* block) {
-    char background[256];
-    char colour[10];
-    GetPrivateProfileStringA("Main", "Background", "NOFILE", background, sizeof background,
+static void ShowTopMenu(HWND window, HDC dc) {
+    char background[kValueSize];
+    char colour[kColourSize];
+    GetPrivateProfileStringA(kMainSection, kKeyBackground, kNoFile, background, sizeof background,
                              screenState.definitionPath);
-    GetPrivateProfileStringA("Main", "ItemColor", "NOCOLOR", colour, sizeof colour,
+    GetPrivateProfileStringA(kMainSection, kKeyItemColor, kNoColour, colour, sizeof colour,
                              screenState.definitionPath);
-    ShowMenu(window, dc, block, background, colour);
+    ShowMenu(window, dc, background, colour);
 }
 
-static void GoBack(HWND window, HDC dc, void* block) {
+static void GoBack(HWND window, HDC dc) {
     MenuNode* parent = screenState.current->parent;
     screenState.current = parent;
     screenState.hovered = kHitRefresh;
-    if (!parent->parent) ShowTopMenu(window, dc, block);
-    else ShowMenu(window, dc, block, parent->background, parent->itemColor);
+    if (!parent->parent) ShowTopMenu(window, dc);
+    else ShowMenu(window, dc, parent->background, parent->itemColor);
 }
 
 // The texts of the new definition file; WindowTitle is not read again, the caption stays.
@@ -47,14 +48,14 @@ static void ReadSwitchedTexts(char* background) {
         DWORD size;
     };
     const Read reads[] = {
-        {"Main", "ItemColor", "", screenState.hoverColour, sizeof screenState.hoverColour},
-        {"Main", "ProductName", "", screenState.productName, sizeof screenState.productName},
-        {"Main", "Background", "NOFILE", background, 256},
-        {"Main", "StaticText", "", screenState.staticText, sizeof screenState.staticText},
-        {"Main", "VendorName", "", screenState.vendorName, sizeof screenState.vendorName},
-        {"Main", "StaticText1", "", screenState.staticText1, sizeof screenState.staticText1},
-        {"ERROR", "ErrorTitle", "", screenState.errorTitle, sizeof screenState.errorTitle},
-        {"ERROR", "Error4", "", screenState.error4Text, sizeof screenState.error4Text},
+        {kMainSection, kKeyItemColor, "", screenState.hoverColour, sizeof screenState.hoverColour},
+        {kMainSection, kKeyProductName, "", screenState.productName, sizeof screenState.productName},
+        {kMainSection, kKeyBackground, kNoFile, background, kValueSize},
+        {kMainSection, kKeyStaticText, "", screenState.staticText, sizeof screenState.staticText},
+        {kMainSection, kKeyVendorName, "", screenState.vendorName, sizeof screenState.vendorName},
+        {kMainSection, kKeyStaticText1, "", screenState.staticText1, sizeof screenState.staticText1},
+        {kErrorSection, kKeyErrorTitle, "", screenState.errorTitle, sizeof screenState.errorTitle},
+        {kErrorSection, kKeyError4, "", screenState.error4Text, sizeof screenState.error4Text},
     };
     for (const Read& read : reads) {
         GetPrivateProfileStringA(read.section, read.key, read.fallback, read.into, read.size,
@@ -70,16 +71,16 @@ static void PutPathBack(void) {
 // of one name let a section name itself), and the old tree is already gone. Nothing of the
 // released tree is used again: the user is told, the menu of the previous file is built again and
 // its top menu shown; if even that fails there is no menu left to show and the program ends.
-static void RecoverFromFailedTree(HWND window, HDC dc, void* block) {
+static void RecoverFromFailedTree(HWND window, HDC dc) {
     if (screenState.root) FreeMenuNode(screenState.root);
     screenState.root = nullptr;
     screenState.current = nullptr;
     screenState.hovered = kHitRefresh;
-    MessageBoxA(window, "ini file error", "ERROR", MB_ICONERROR | MB_OK);
+    MessageBoxA(window, kTreeFailedText, kErrorCaption, MB_ICONERROR | MB_OK);
     PutPathBack();
     if (LoadMenuTree()) {
         screenState.current = screenState.root;
-        ShowTopMenu(window, dc, block);
+        ShowTopMenu(window, dc);
         return;
     }
     if (screenState.root) FreeMenuNode(screenState.root);
@@ -87,7 +88,7 @@ static void RecoverFromFailedTree(HWND window, HDC dc, void* block) {
     SendMessageA(window, WM_DESTROY, 0, 0);
 }
 
-static void SwitchLanguage(HWND window, HDC dc, void* block, const char* target) {
+static void SwitchLanguage(HWND window, HDC dc, const char* target) {
     if (lstrcmpiA(target, screenState.definitionPath) == 0) return;
     lstrcpynA(screenState.previousPath, screenState.definitionPath, sizeof screenState.previousPath);
     lstrcpynA(screenState.definitionPath, target, sizeof screenState.definitionPath);
@@ -106,16 +107,16 @@ static void SwitchLanguage(HWND window, HDC dc, void* block, const char* target)
     screenState.root = nullptr;
     screenState.current = nullptr;
     if (!LoadMenuTree()) {
-        RecoverFromFailedTree(window, dc, block);
+        RecoverFromFailedTree(window, dc);
         return;
     }
     screenState.current = screenState.root;
     ReadExplainRect();
-    char background[256];
+    char background[kValueSize];
     ReadSwitchedTexts(background);
     DeleteSlotFonts();
     CreateSlotFonts();
-    SwitchBackground(window, dc, block, background);
+    SwitchBackground(window, dc, background);
     screenState.hovered = kHitRefresh;
 }
 
@@ -152,7 +153,8 @@ int QuoteArgument(const char* argument, char* out, int size) {
 // the user picks with the command's full path as its one argument.
 static void OfferAnotherProgram(HWND window, const char* command) {
     char title[256];
-    GetPrivateProfileStringA("ERROR", "open", "", title, sizeof title, screenState.definitionPath);
+    GetPrivateProfileStringA(kErrorSection, kKeyOpen, "", title, sizeof title,
+                             screenState.definitionPath);
     char file[256] = "*.exe";
     char filter[256] = "*.exe";  // one entry, described "*.exe", with an empty pattern
     char fileTitle[256] = "";
@@ -181,33 +183,33 @@ static void OfferAnotherProgram(HWND window, const char* command) {
     if (length == 0 || length >= sizeof path) lstrcpynA(path, command, sizeof path);
     char parameters[4 * MAX_PATH + 3];
     if (!QuoteArgument(path, parameters, sizeof parameters)) return;
-    ShellExecuteA(nullptr, "open", file, parameters, nullptr, SW_SHOWNORMAL);
+    ShellExecuteA(nullptr, kVerbOpen, file, parameters, nullptr, SW_SHOWNORMAL);
 }
 
 static void StartCommand(HWND window, const char* command) {
-    if (lstrcmpA(command, "open") == 0) {
+    if (lstrcmpA(command, kCommandOpen) == 0) {
         char directory[256] = "";
         DWORD length = GetCurrentDirectoryA(sizeof directory, directory);
         if (length == 0 || length >= sizeof directory) return;
-        ShellExecuteA(nullptr, "open", directory, nullptr, nullptr, SW_SHOWNORMAL);
+        ShellExecuteA(nullptr, kVerbOpen, directory, nullptr, nullptr, SW_SHOWNORMAL);
         return;
     }
-    HINSTANCE result = ShellExecuteA(nullptr, "open", command, nullptr, nullptr, SW_SHOWNORMAL);
+    HINSTANCE result = ShellExecuteA(nullptr, kVerbOpen, command, nullptr, nullptr, SW_SHOWNORMAL);
     if (reinterpret_cast<UINT_PTR>(result) > 32) return;
     OfferAnotherProgram(window, command);
 }
 
-static void ActivateItem(HWND window, HDC dc, void* block, MenuNode* item) {
+static void ActivateItem(HWND window, HDC dc, MenuNode* item) {
     if (item->childCount != 0) {
         screenState.current = item;
         screenState.hovered = kHitRefresh;
-        ShowMenu(window, dc, block, item->background, item->itemColor);
+        ShowMenu(window, dc, item->background, item->itemColor);
         return;
     }
-    if (lstrcmpiA(item->execFile32, "language") == 0) {
+    if (lstrcmpiA(item->execFile32, kCommandLanguage) == 0) {
         char target[256];  // the item goes with the old tree
         lstrcpynA(target, item->execFile16, sizeof target);
-        SwitchLanguage(window, dc, block, target);
+        SwitchLanguage(window, dc, target);
         return;
     }
     char command[256];  // a modal box and dialog follow a failed start; keep the text apart
@@ -223,11 +225,9 @@ void ActivateHit(HWND window, HDC dc, HitCode code) {
         SendMessageA(window, WM_DESTROY, 0, 0);
         return;
     }
-    void* block = GlobalLock(screenState.dibBlock);
     if (code == kHitExit) {
-        GoBack(window, dc, block);
+        GoBack(window, dc);
     } else if (code >= 0 && code < current->childCount && current->children[code]) {
-        ActivateItem(window, dc, block, current->children[code]);
+        ActivateItem(window, dc, current->children[code]);
     }
-    if (screenState.dibBlock) GlobalUnlock(screenState.dibBlock);
 }

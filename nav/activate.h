@@ -3,7 +3,7 @@
 
 #include "winapi.h"
 
-#include "app/state.h"
+#include "state/screen_state.h"
 
 // Carries out the action of the element code (0..19 an item of the current menu, 21 its Exit
 // element) on which the left button was released: back one level or end the program, enter a

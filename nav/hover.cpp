@@ -1,5 +1,6 @@
 #include "nav/hover.h"
 
+#include "menu/tree.h"
 #include "screen/paint.h"
 #include "screen/text_element.h"
 
@@ -10,7 +11,7 @@ static bool BoxHolds(HDC dc, const char* value, int x, int y) {
     return spec.rect.left < x && x < spec.rect.right && spec.rect.top < y && y < spec.rect.bottom;
 }
 
-HitCode HitTest(HWND window, HDC dc, int x, int y) {
+HitCode HitTest([[maybe_unused]] HWND window, HDC dc, int x, int y) {
     const MenuNode* current = screenState.current;
     if (!current) return kHitNothing;
     if (current->exit[0] && BoxHolds(dc, current->exit, x, y)) return kHitExit;
@@ -22,15 +23,15 @@ HitCode HitTest(HWND window, HDC dc, int x, int y) {
 }
 
 // The value and font slot of an element of the current menu; null for -1, -2 or a stale index.
-static const char* ElementValue(HitCode code, int* slot) {
+static const char* ElementValue(HitCode code, FontSlot* slot) {
     const MenuNode* current = screenState.current;
     if (!current) return nullptr;
     if (code == kHitExit) {
-        *slot = 3;
+        *slot = kSlotExit;
         return current->exit;
     }
     if (code >= 0 && code < current->childCount && current->children[code]) {
-        *slot = 1;
+        *slot = kSlotItem;
         return current->children[code]->itemName;
     }
     return nullptr;
@@ -46,17 +47,17 @@ void TrackHover(HWND window, HDC dc, int x, int y) {
     } else {
         screenState.savedCursor = SetCursor(screenState.handCursor);
         SetCapture(window);
-        int slot = 0;
+        FontSlot slot = kSlotNone;
         const char* value = ElementValue(code, &slot);
         DrawTextElement(window, dc, value, kDrawHighlighted, slot);
         ShowExplanation(window, dc, code);
     }
     // The old element goes back as the composed screen holds it: drawing the normal letters over
     // smoothed highlighted ones would leave a fringe of the highlight colour.
-    int oldSlot = 0;
+    FontSlot oldSlot = kSlotNone;
     const char* old = ElementValue(screenState.hovered, &oldSlot);
     if (old && old[0]) {
-        if (screenState.screenBitmap) RestoreElement(window, dc, old);
+        if (screenState.screenBitmap) RestoreElement(dc, old);
         else DrawTextElement(window, dc, old, kDrawNormal, oldSlot);
     }
     screenState.hovered = code;

@@ -4,7 +4,7 @@
 
 #include "winapi.h"
 
-#include "app/state.h"
+#include "state/screen_state.h"
 
 // The element of the current menu at (x, y) in client pixels: 21 the Exit element (tested first),
 // else the lowest item index whose box holds the point, else -1. Boxes hold a point strictly

@@ -1,6 +1,7 @@
 #include "screen/background.h"
 
-#include "app/state.h"
+#include "state/format.h"
+#include "state/screen_state.h"
 #include "screen/paint.h"
 
 #include <cstring>
@@ -65,7 +66,7 @@ static void ReportPictureFailure(HWND window, const char* key) {
     lstrcpynA(screenState.reportedBackground, screenState.backgroundName,
               sizeof screenState.reportedBackground);
     char text[256];
-    GetPrivateProfileStringA("ERROR", key, "", text, sizeof text, screenState.definitionPath);
+    GetPrivateProfileStringA(kErrorSection, key, "", text, sizeof text, screenState.definitionPath);
     MessageBoxA(window, text, screenState.errorTitle, MB_ICONERROR | MB_OK);
 }
 
@@ -213,7 +214,7 @@ static bool MakePalette(HWND window, const BYTE* block) {
     screenState.palette = CreatePalette(record);
     LocalFree(memory);
     if (!screenState.palette) {
-        ReportPictureFailure(window, "Error3");
+        ReportPictureFailure(window, kKeyError3);
         return false;
     }
     return true;
@@ -250,7 +251,7 @@ int LoadBackground(HWND window, HDC dc, const char* fileName) {
     OFSTRUCT info;
     HFILE file = OpenFile(fileName, &info, OF_READ);
     if (file == HFILE_ERROR) {
-        ReportPictureFailure(window, "Error2");
+        ReportPictureFailure(window, kKeyError2);
         return 0;
     }
     PictureFile picture;
@@ -294,8 +295,8 @@ void BuildScreenBitmap(HDC dc, const void* block) {
 
 // Every paint composes on a clean copy of the picture (PaintScreen), so keeping the picture in
 // use needs no rebuild here: only a new picture is marked for loading.
-void SwitchBackground(HWND window, HDC dc, const void* block, const char* name) {
-    if (lstrcmpA(name, "NOFILE") != 0 && lstrcmpA(name, screenState.backgroundName) != 0) {
+void SwitchBackground(HWND window, HDC dc, const char* name) {
+    if (lstrcmpA(name, kNoFile) != 0 && lstrcmpA(name, screenState.backgroundName) != 0) {
         screenState.backgroundLoaded = 0;
         lstrcpynA(screenState.backgroundName, name, sizeof screenState.backgroundName);
         screenState.reportedBackground[0] = '\0';

@@ -22,8 +22,9 @@ int LoadBackground(HWND window, HDC dc, const char* fileName);
 void BuildScreenBitmap(HDC dc, const void* block);
 
 // Shows the menu now current on the picture name ("NOFILE" or the picture in use keep the picture
-// in use; any other name is loaded) and repaints. block is the locked held DIB.
-void SwitchBackground(HWND window, HDC dc, const void* block, const char* name);
+// in use; any other name is loaded) and repaints. Every paint composes the screen on a clean copy
+// of the held picture, so keeping the picture needs nothing of the held DIB here.
+void SwitchBackground(HWND window, HDC dc, const char* name);
 
 // The width and height of a picture from its information header as the window uses them: the low
 // 16 bits of each, the height of a top-down picture taken without its sign.

@@ -1,5 +1,6 @@
 #include "screen/paint.h"
 
+#include "menu/tree.h"
 #include "screen/background.h"
 #include "screen/text_element.h"
 
@@ -33,7 +34,8 @@ static void RestoreFromPicture(HDC dc, const RECT& rect) {
     GlobalUnlock(screenState.dibBlock);
 }
 
-void DrawTextElement(HWND window, HDC dc, const char* value, int mode, int slot) {
+void DrawTextElement([[maybe_unused]] HWND window, HDC dc, const char* value, int mode,
+                     FontSlot slot) {
     TextSpec spec = {};
     MeasureTextSpec(dc, value, &spec);
     HFONT font = SlotFont(slot);
@@ -56,7 +58,7 @@ void DrawTextElement(HWND window, HDC dc, const char* value, int mode, int slot)
     if (font) SelectObject(dc, previousFont);
 }
 
-void RestoreElement(HWND window, HDC dc, const char* value) {
+void RestoreElement(HDC dc, const char* value) {
     if (!screenState.screenBitmap) return;
     TextSpec spec = {};
     MeasureTextSpec(dc, value, &spec);
@@ -80,7 +82,7 @@ void ShowExplanation(HWND window, HDC dc, HitCode code) {
     }
     // An empty explanation is a blank: the rectangle is restored and nothing is written in it.
     if (!value[0]) value = " ";
-    DrawTextElement(window, dc, value, kDrawExplanation, 2);
+    DrawTextElement(window, dc, value, kDrawExplanation, kSlotExplain);
 }
 
 // The static texts, the current menu's Exit element and its items, in drawing order: later ones
@@ -88,23 +90,25 @@ void ShowExplanation(HWND window, HDC dc, HitCode code) {
 static void DrawMenuElements(HWND window, HDC memory) {
     struct StaticElement {
         const char* value;
-        int slot;
+        FontSlot slot;
     };
     const StaticElement statics[] = {
-        {screenState.staticText, 5},
-        {screenState.staticText1, 4},
-        {screenState.vendorName, 6},
-        {screenState.productName, 7},
+        {screenState.staticText, kSlotStaticText},
+        {screenState.staticText1, kSlotStaticText1},
+        {screenState.vendorName, kSlotVendor},
+        {screenState.productName, kSlotProduct},
     };
     for (const StaticElement& element : statics) {
         if (element.value[0]) DrawTextElement(window, memory, element.value, kDrawNormal, element.slot);
     }
     const MenuNode* current = screenState.current;
     if (!current) return;
-    if (current->exit[0]) DrawTextElement(window, memory, current->exit, kDrawNormal, 3);
+    if (current->exit[0]) DrawTextElement(window, memory, current->exit, kDrawNormal, kSlotExit);
     for (int i = 0; i < current->childCount; ++i) {
         const MenuNode* child = current->children[i];
-        if (child && child->itemName[0]) DrawTextElement(window, memory, child->itemName, kDrawNormal, 1);
+        if (child && child->itemName[0]) {
+            DrawTextElement(window, memory, child->itemName, kDrawNormal, kSlotItem);
+        }
     }
 }
 

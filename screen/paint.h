@@ -4,7 +4,8 @@
 
 #include "winapi.h"
 
-#include "app/state.h"
+#include "state/format.h"
+#include "state/screen_state.h"
 
 // Draw modes of DrawTextElement.
 constexpr int kDrawNormal = 0;
@@ -20,14 +21,14 @@ int PaintScreen(HWND window, HDC dc, const char* fileName);
 // item of the current menu) into the explanation rectangle, restored from the picture first.
 void ShowExplanation(HWND window, HDC dc, HitCode code);
 
-// Draws one non-empty text element value with the font of slot (1..7): mode 0 in its own colour
+// Draws one non-empty text element value with the font of slot: mode 0 in its own colour
 // in its box, mode 1 in the highlight colour in its box, mode 2 in its own colour in the
 // explanation rectangle after restoring that rectangle from the picture.
-void DrawTextElement(HWND window, HDC dc, const char* value, int mode, int slot);
+void DrawTextElement(HWND window, HDC dc, const char* value, int mode, FontSlot slot);
 
 // Puts an element's box back as the composed screen holds it (the element in its normal state),
 // on the window. Used to take a highlight away without a trace of it.
-void RestoreElement(HWND window, HDC dc, const char* value);
+void RestoreElement(HDC dc, const char* value);
 
 // The highlight colour: hoverColour as a colour, or the selection blue RGB(0, 120, 215) when
 // hoverColour holds no hexadecimal digits.

@@ -1,6 +1,8 @@
 #include "screen/text_element.h"
 
-#include "app/state.h"
+#include "menu/tree.h"
+#include "state/format.h"
+#include "state/screen_state.h"
 
 #include <climits>
 #include <cstring>
@@ -44,7 +46,7 @@ void SplitTextElement(const char* value, TextFields* fields) {
     const char* cursor = value ? value : "";
     CopyField(&cursor, fields->x, 5, false);
     CopyField(&cursor, fields->y, 5, false);
-    CopyField(&cursor, fields->text, 100, true);
+    CopyField(&cursor, fields->text, kTextLimit, true);
     CopyField(&cursor, fields->font, 100, false);
     CopyField(&cursor, fields->style, 10, false);
     CopyField(&cursor, fields->height, 10, false);
@@ -76,7 +78,7 @@ static LONG AddClamped(long long a, long long b) {
     return static_cast<LONG>(sum);
 }
 
-void MeasureTextSpec(HDC dc, const char* value, TextSpec* spec) {
+void MeasureTextSpec([[maybe_unused]] HDC dc, const char* value, TextSpec* spec) {
     if (!value || !value[0]) {
         spec->displayText[0] = '\0';
         return;
@@ -132,7 +134,7 @@ HFONT CreateSpecFont(const char* value) {
 void CreateSlotFonts(void) {
     const MenuNode* root = screenState.root;
     const char* firstItem = root && root->childCount > 0 && root->children[0] ? root->children[0]->itemName : "";
-    const char* values[kFontSlots] = {
+    const char* values[kFontSlots] = {  // in slot order
         firstItem,
         root ? root->explain : "",
         root ? root->exit : "",
@@ -141,12 +143,14 @@ void CreateSlotFonts(void) {
         screenState.vendorName,
         screenState.productName,
     };
-    for (int slot = 1; slot <= kFontSlots; ++slot) *SlotField(slot) = CreateSpecFont(values[slot - 1]);
+    for (int slot = kSlotItem; slot <= kFontSlots; ++slot) {
+        *SlotField(FontSlot(slot)) = CreateSpecFont(values[slot - kSlotItem]);
+    }
 }
 
 void DeleteSlotFonts(void) {
-    for (int slot = 1; slot <= kFontSlots; ++slot) {
-        HFONT* field = SlotField(slot);
+    for (int slot = kSlotItem; slot <= kFontSlots; ++slot) {
+        HFONT* field = SlotField(FontSlot(slot));
         if (*field) DeleteObject(*field);
         *field = nullptr;
     }
@@ -154,7 +158,7 @@ void DeleteSlotFonts(void) {
 
 void ReadExplainRect(void) {
     char buffer[256];
-    GetPrivateProfileStringA("Main", "ExplainRect", "", buffer, sizeof buffer,
+    GetPrivateProfileStringA(kMainSection, kKeyExplainRect, "", buffer, sizeof buffer,
                              screenState.definitionPath);
     const char* cursor = buffer;
     char field[6];

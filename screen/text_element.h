@@ -5,11 +5,13 @@
 
 #include "winapi.h"
 
+#include "state/format.h"
+
 // The eight fields of a value as the split delivers them, each cut to its limit.
 struct TextFields {
     char x[6];
     char y[6];
-    char text[101];
+    char text[kTextLimit + 1];
     char font[101];
     char style[11];
     char height[11];
@@ -21,15 +23,9 @@ struct TextFields {
 // a backslash-n turned into a blank and a carriage return) and the colour field as written.
 struct TextSpec {
     RECT rect;
-    char displayText[101];
+    char displayText[kTextLimit + 1];
     char colourText[11];
 };
-
-// Style bits of field 5.
-constexpr int kStyleBold = 1;
-constexpr int kStyleItalic = 2;
-constexpr int kStyleUnderline = 4;
-constexpr int kStyleStrikeOut = 8;
 
 // Splits a value into its fields in one pass. Only the text field knows the escape: a backslash
 // before a comma stands for the comma. A field longer than its limit keeps its first characters;

@@ -1,76 +1,20 @@
 #include "validate/check.h"
 
-#include "app/state.h"
+#include "state/format.h"
 #include "validate/error_log.h"
 #include "validate/lines.h"
 #include "validate/report.h"
+#include "validate/schema.h"
 
 #include <cstdio>
 #include <cstring>
 
-// Required keys, in the order checked, spelled as the messages show them.
-static const char* const MAIN_REQUIRED[] = {"ProductName", "Exit", "ExitExp",
-                                            "ExplainRect", "Background", "Items"};
-static const char* const ITEM_REQUIRED[] = {"ItemName", "ExecFile32"};
-
-static bool SameAscii(const char* a, const char* b) {
-    for (;; a++, b++) {
-        char ca = *a, cb = *b;
-        if (ca >= 'a' && ca <= 'z') ca = static_cast<char>(ca - 'a' + 'A');
-        if (cb >= 'a' && cb <= 'z') cb = static_cast<char>(cb - 'a' + 'A');
-        if (ca != cb) return false;
-        if (!ca) return true;
-    }
-}
-
-static void CheckKeyOf(const char* sectionName, const char* sectionText, const char* keyName,
-                       int lineNumber) {
-    char value[256];
-    const char* file = screenState.definitionPath;
-    GetPrivateProfileStringA(sectionName, keyName, "", value, sizeof value, file);
-    if (value[0] == '\0' && SameAscii(keyName, "ExecFile32")) {
-        GetPrivateProfileStringA(sectionName, "Items", "", value, sizeof value, file);
-    }
-    if (value[0] != '\0') return;
-    char detail[320];
-    std::snprintf(detail, sizeof detail, "missing %s in %s section", keyName, sectionText);
-    AppendError(kErrorMissingKey, lineNumber, detail);
-    errorCount++;
-}
-
-void CheckSectionKeysNamed(const char* sectionText, const char* name, int nameLength,
-                           int lineNumber) {
-    char sectionName[1024];
-    if (nameLength < 0) nameLength = 0;
-    if (nameLength > 1023) nameLength = 1023;
-    std::memcpy(sectionName, name, static_cast<size_t>(nameLength));
-    sectionName[nameLength] = '\0';
-    bool main = SameAscii(sectionText, "[MAIN]");
-    const char* const* keys = main ? MAIN_REQUIRED : ITEM_REQUIRED;
-    int count = main ? 6 : 2;
-    for (int i = 0; i < count; i++) CheckKeyOf(sectionName, sectionText, keys[i], lineNumber);
-}
-
-void CheckSectionKeys(const char* sectionText, int lineNumber) {
-    int length = static_cast<int>(std::strlen(sectionText));
-    CheckSectionKeysNamed(sectionText, sectionText + (length > 0), length - 2, lineNumber);
-}
-
-void CheckRequiredKey(const char* sectionText, const char* keyName, int lineNumber) {
-    int length = static_cast<int>(std::strlen(sectionText));
-    char sectionName[256];
-    int nameLength = length >= 2 ? (length - 2 > 255 ? 255 : length - 2) : 0;
-    std::memcpy(sectionName, sectionText + (length > 0), static_cast<size_t>(nameLength));
-    sectionName[nameLength] = '\0';
-    CheckKeyOf(sectionName, sectionText, keyName, lineNumber);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The passes
 
+// ClassifyLine reports and counts the line's own error.
 static LineKind ClassifySlot(int j) {
     LineKind kind = ClassifyLine(definitionLines.lines[j], j + 1);
-    if (kind == BadLine) errorCount++;
     definitionLines.kinds[j] = kind;
     return kind;
 }
@@ -78,7 +22,7 @@ static LineKind ClassifySlot(int j) {
 // The lines after [MAIN]: the first header other than [ERROR] ends the [MAIN] part for the rest
 // of the pass; an [ERROR] header or a header without its bracket does not.
 static void MainPass(void) {
-    std::strcpy(validatorState.currentSection, "[MAIN]");
+    std::strcpy(validatorState.currentSection, kMainHeader);
     validatorState.inMain = TRUE;
     validatorState.inError = FALSE;
     LineKind lastKind = Blank;
@@ -92,7 +36,7 @@ static void MainPass(void) {
 static void LeadingPass(void) {
     validatorState.inMain = FALSE;
     validatorState.inError = FALSE;
-    std::strcpy(validatorState.currentSection, "UNDEFINED");
+    std::strcpy(validatorState.currentSection, kNoSection);
     for (int j = 0; j < definitionLines.mainLine; j++) ClassifySlot(j);
 }
 
@@ -208,8 +152,7 @@ static void ReferenceNames(HeaderIndex* index, int slot) {
         if (TakeHeader(index, name, nameLength)) continue;
         char reference[1040];
         std::snprintf(reference, sizeof reference, "[%.*s]", nameLength, name);
-        errorCount++;
-        AppendError(kErrorUnusedItem, slot + 1, reference);
+        ReportError(kErrorUnusedItem, slot + 1, reference);
     }
 }
 
@@ -230,8 +173,7 @@ static bool CrossReference(void) {
 static void ReportUnreferenced(void) {
     for (int j = 0; j < definitionLines.lineCount; j++) {
         if (definitionLines.kinds[j] != SectionHeader) continue;
-        errorCount++;
-        AppendError(kErrorUndefinedItem, j + 1, definitionLines.lines[j]);
+        ReportError(kErrorUndefinedItem, j + 1, definitionLines.lines[j]);
     }
 }
 
@@ -239,12 +181,10 @@ static void CheckErrorSection(void) {
     for (int j = 0; j < definitionLines.lineCount; j++) {
         if (definitionLines.kinds[j] == ErrorHeader) return;
     }
-    errorCount++;
-    AppendError(kErrorNoErrorSection, definitionLines.lineCount, nullptr);
+    ReportError(kErrorNoErrorSection, definitionLines.lineCount, nullptr);
 }
 
-// Key lines before the first header get a 113 entry. It is not counted: a file whose only faults
-// stand before its first header passes (the checker reports them as warnings).
+// Key lines before the first header get a 113 entry (not counted, IsCountedError says why).
 static void ReportOutsideLines(void) {
     for (int i = 0; i < definitionLines.lineCount; i++) {
         LineKind kind = definitionLines.kinds[i];
@@ -253,13 +193,12 @@ static void ReportOutsideLines(void) {
             return;
         }
         if (kind == KeyLine || kind == ItemsLine || kind == BadLine) {
-            AppendError(kErrorOutsideSection, i + 1, nullptr);
+            ReportError(kErrorOutsideSection, i + 1, nullptr);
         }
     }
 }
 
-ValidationOutcome CheckDefinition(const char* filePath) {
-    ReleaseErrorLog();
+static ValidationOutcome RunChecks(const char* filePath) {
     switch (LoadDefinitionLines(filePath)) {
         case LoadOk: break;
         case LoadNoPath: return ValidationNoPath;
@@ -269,16 +208,16 @@ ValidationOutcome CheckDefinition(const char* filePath) {
     // 100 and 101 are fatal and not counted; no other check runs.
     if (definitionLines.mainCount != 1) {
         if (definitionLines.mainCount >= 2) {
-            AppendError(kErrorTooManyMain, definitionLines.mainLine + 1, nullptr);
+            ReportError(kErrorTooManyMain, definitionLines.mainLine + 1, nullptr);
         } else {
-            AppendError(kErrorNoMain, definitionLines.lineCount, nullptr);
+            ReportError(kErrorNoMain, definitionLines.lineCount, nullptr);
         }
         ReleaseDefinitionLines();
         return ValidationFatal;
     }
     MainPass();
     LeadingPass();
-    CheckSectionKeys("[MAIN]", definitionLines.mainLine + 1);
+    CheckSectionKeys(filePath, kMainHeader, kMainSection, definitionLines.mainLine + 1);
     if (!CrossReference()) {
         ReleaseDefinitionLines();
         return ValidationNoMemory;
@@ -288,6 +227,14 @@ ValidationOutcome CheckDefinition(const char* filePath) {
     ReportOutsideLines();
     ReleaseDefinitionLines();
     return errorCount ? ValidationFailed : ValidationPassed;
+}
+
+ValidationOutcome CheckDefinition(const char* filePath) {
+    ReleaseErrorLog();
+    validatorState.file = filePath;
+    ValidationOutcome outcome = RunChecks(filePath);
+    validatorState.file = nullptr;
+    return outcome;
 }
 
 int ValidateDefinition(const char* filePath) {

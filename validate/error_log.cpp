@@ -24,6 +24,34 @@ const char* const ErrorTexts[kLastErrorCode - kFirstErrorCode + 1] = {
 int errorCount;
 ErrorLog errorLog;
 
+bool IsCountedError(int code) {
+    return code != kErrorTooManyMain && code != kErrorNoMain && code != kErrorOutsideSection;
+}
+
+// Makes room for one more record; false when the memory cannot be had (the records are unchanged).
+static bool GrowRecords(void) {
+    if (errorLog.entries < errorLog.recordCapacity) return true;
+    int capacity = errorLog.recordCapacity ? errorLog.recordCapacity * 2 : 64;
+    if (capacity <= errorLog.recordCapacity || capacity > 0x7FFFFFF) return false;
+    SIZE_T bytes = static_cast<SIZE_T>(capacity) * sizeof(ErrorEntry);
+    HGLOBAL block;
+    if (!errorLog.recordBlock) {
+        block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    } else {
+        GlobalUnlock(errorLog.recordBlock);
+        block = GlobalReAlloc(errorLog.recordBlock, bytes, GMEM_MOVEABLE);
+        if (!block) {
+            errorLog.records = static_cast<ErrorEntry*>(GlobalLock(errorLog.recordBlock));
+            return false;
+        }
+    }
+    if (!block) return false;
+    errorLog.recordBlock = block;
+    errorLog.records = static_cast<ErrorEntry*>(GlobalLock(block));
+    errorLog.recordCapacity = capacity;
+    return true;
+}
+
 // Makes room for extra more bytes and a NUL; false when the memory cannot be had (the log is
 // unchanged then).
 static bool GrowLog(DWORD extra) {
@@ -63,7 +91,12 @@ void AppendError(int code, int lineNumber, const char* detail) {
     size_t textLength = std::strlen(text), detailLength = std::strlen(detail);
     size_t separator = errorLog.length ? 2 : 0;
     size_t extra = separator + static_cast<size_t>(prefixLength) + textLength + detailLength;
-    if (extra > 0x7FFFFFFFu || !GrowLog(static_cast<DWORD>(extra))) return;  // entry dropped
+    if (extra > 0x7FFFFFFFu || !GrowRecords() || !GrowLog(static_cast<DWORD>(extra))) {
+        return;  // entry dropped
+    }
+    errorLog.records[errorLog.entries] = {code, lineNumber,
+                                          errorLog.length + static_cast<DWORD>(separator),
+                                          static_cast<DWORD>(extra - separator)};
     char* out = errorLog.text + errorLog.length;
     std::memcpy(out, "\r\n", separator);
     out += separator;
@@ -78,10 +111,17 @@ void AppendError(int code, int lineNumber, const char* detail) {
     errorLog.entries++;
 }
 
+void ReportError(int code, int lineNumber, const char* detail) {
+    if (IsCountedError(code)) errorCount++;
+    AppendError(code, lineNumber, detail);
+}
+
 void ReleaseErrorLog(void) {
-    if (errorLog.block) {
-        GlobalUnlock(errorLog.block);
-        GlobalFree(errorLog.block);
+    const HGLOBAL blocks[] = {errorLog.block, errorLog.recordBlock};
+    for (HGLOBAL block : blocks) {
+        if (!block) continue;
+        GlobalUnlock(block);
+        GlobalFree(block);
     }
     std::memset(&errorLog, 0, sizeof errorLog);
 }

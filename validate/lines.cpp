@@ -1,6 +1,6 @@
 #include "validate/lines.h"
 
-#include "validate/check.h"
+#include "state/format.h"
 #include "validate/error_log.h"
 #include "validate/schema.h"
 
@@ -79,7 +79,7 @@ static void NormaliseSlot(DefinitionLines* d, int j, DWORD start, DWORD length) 
     }
     slot[end] = '\0';
     d->lines[j] = slot + begin;
-    if (end - begin == 6 && std::memcmp(slot + begin, "[MAIN]", 6) == 0) {
+    if (end - begin == 6 && std::memcmp(slot + begin, kMainHeader, 6) == 0) {
         d->mainCount++;
         d->mainLine = j;
     }
@@ -192,10 +192,10 @@ static void SetSection(const char* text, int length) {
 
 static LineKind ClassifyHeader(const char* text, int length, int lineNumber) {
     if (text[length - 1] != ']') {
-        AppendError(kErrorMissingBracket, lineNumber, nullptr);
+        ReportError(kErrorMissingBracket, lineNumber, nullptr);
         return BadLine;
     }
-    if (length == 7 && std::memcmp(text, "[ERROR]", 7) == 0) {
+    if (length == 7 && std::memcmp(text, kErrorHeader, 7) == 0) {
         SetSection(text, length);
         validatorState.inError = TRUE;
         return ErrorHeader;
@@ -204,7 +204,11 @@ static LineKind ClassifyHeader(const char* text, int length, int lineNumber) {
     SetSection(text, length);
     // The required keys are read from the section the header really names, even when its text
     // had to be cut for currentSection.
-    CheckSectionKeysNamed(validatorState.currentSection, text + 1, length - 2, lineNumber);
+    char name[kSlotScan];
+    int nameLength = length - 2 < kSlotScan - 1 ? length - 2 : kSlotScan - 1;
+    std::memcpy(name, text + 1, static_cast<size_t>(nameLength));
+    name[nameLength] = '\0';
+    CheckSectionKeys(validatorState.file, validatorState.currentSection, name, lineNumber);
     return SectionHeader;
 }
 
@@ -220,7 +224,7 @@ static LineKind ClassifyKeyLine(const char* text, int length, int lineNumber) {
     if (!equals) {
         std::snprintf(detail, sizeof detail, "The %.*s KeyWord in %s section missing '=' ", length,
                       text, section);
-        AppendError(kErrorMissingEquals, lineNumber, detail);
+        ReportError(kErrorMissingEquals, lineNumber, detail);
         return BadLine;
     }
     int keyBegin = 0, keyEnd = static_cast<int>(equals - text);
@@ -233,7 +237,7 @@ static LineKind ClassifyKeyLine(const char* text, int length, int lineNumber) {
     if (entry < 0) {
         std::snprintf(detail, sizeof detail, "  The KeyWord %.*s in %s section isn't defined",
                       keyLength, key, section);
-        AppendError(kErrorUndefinedKey, lineNumber, detail);
+        ReportError(kErrorUndefinedKey, lineNumber, detail);
         return BadLine;
     }
     const char* value = equals + 1;
@@ -243,7 +247,7 @@ static LineKind ClassifyKeyLine(const char* text, int length, int lineNumber) {
     if (code) {
         std::snprintf(detail, sizeof detail, "  The format of %.*s item in %s section isn't correct",
                       keyLength, key, section);
-        AppendError(code, lineNumber, detail);
+        ReportError(code, lineNumber, detail);
         return BadLine;
     }
     return keyLength == 5 && std::memcmp(key, "ITEMS", 5) == 0 ? ItemsLine : KeyLine;

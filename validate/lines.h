@@ -21,6 +21,7 @@ struct ValidatorState {
     char currentSection[256];  // upper-cased header text with brackets (cut to 255), or "UNDEFINED"
     BOOL inMain;               // key lines are checked against MainSchema
     BOOL inError;              // key lines are checked against ErrorSchema (before inMain)
+    const char* file;          // the file under validation: a header's required keys are read there
 };
 
 extern ValidatorState validatorState;
@@ -60,7 +61,7 @@ LoadResult LoadDefinitionText(const char* bytes, DWORD size);
 // Releases the block and the two tables of definitionLines and empties it.
 void ReleaseDefinitionLines(void);
 
-// Classifies one line (null for a blank slot) whose messages carry lineNumber; reads inMain,
-// reads and changes currentSection and inError, reports errors with AppendError (and a header's
-// missing required keys through CheckSectionKeys) but does not count its own BadLine result.
+// Classifies one line (null for a blank slot) whose messages carry lineNumber; reads inMain and
+// file, reads and changes currentSection and inError, and reports and counts its error (and a
+// header's missing required keys, through CheckSectionKeys) with ReportError.
 LineKind ClassifyLine(const char* text, int lineNumber);

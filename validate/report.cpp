@@ -1,20 +1,21 @@
 #include "validate/report.h"
 
-#include "app/state.h"
+#include "state/format.h"
+#include "state/screen_state.h"
 #include "validate/error_log.h"
 
 #include <cstdio>
 #include <cstring>
 
-static const char kCaption[] = "ERROR";
+static const char* const kCaption = kErrorCaption;
 
 void FormatLoadFailure(ValidationOutcome outcome, const char* filePath, char* buffer, int size) {
     if (size <= 0) return;
     buffer[0] = '\0';
     if (outcome == ValidationNoPath) {
-        std::snprintf(buffer, static_cast<size_t>(size), "can't find ini file");
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", kNoDefinitionText);
     } else if (outcome == ValidationOpenFailed) {
-        std::snprintf(buffer, static_cast<size_t>(size), "Open file %s failed.", filePath);
+        std::snprintf(buffer, static_cast<size_t>(size), kOpenFailedFormat, filePath);
     }
 }
 
@@ -98,7 +99,7 @@ void DefaultLogName(const char* definitionPath, char name[260]) {
 
 static void ShowSaveFailed(const char* path) {
     char text[320];
-    std::snprintf(text, sizeof text, "Save file %s failed.", path);
+    std::snprintf(text, sizeof text, kSaveFailedFormat, path);
     MessageBoxA(nullptr, text, kCaption, MB_OK | MB_ICONERROR);
 }
 

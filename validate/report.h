@@ -4,7 +4,7 @@
 
 #include "winapi.h"
 
-#include "validate/check.h"
+#include "validate/error_log.h"
 
 // The text of a load failure: "can't find ini file" for ValidationNoPath, "Open file %s failed."
 // with filePath for ValidationOpenFailed, "" for any other outcome. Cut to fit size bytes.

@@ -1,10 +1,13 @@
 #include "validate/schema.h"
 
+#include "state/format.h"
+
+#include <cstdio>
 #include <cstring>
 
 #define TEXT_ELEMENT "V4,V4,S256,S256,V2,V2,V2,H6"
 
-static const char* const MAIN_ENTRIES[] = {
+static constexpr const char* MAIN_ENTRIES[] = {
     "BACKGROUND=S512",
     "EXIT=" TEXT_ELEMENT,
     "EXITEXP=" TEXT_ELEMENT,
@@ -19,7 +22,7 @@ static const char* const MAIN_ENTRIES[] = {
     "WINDOWTITLE=S512",
 };
 
-static const char* const ITEM_ENTRIES[] = {
+static constexpr const char* ITEM_ENTRIES[] = {
     "BACKGROUND=S256",
     "EXECFILE16=S512",
     "EXECFILE32=S512",
@@ -31,46 +34,18 @@ static const char* const ITEM_ENTRIES[] = {
     "ITEMS=S256,...",
 };
 
-static const char* const ERROR_ENTRIES[] = {
+static constexpr const char* ERROR_ENTRIES[] = {
     "ERROR1=S512", "ERROR2=S512", "ERROR3=S512", "ERROR4=S512", "ERRORTITLE=S512", "OPEN=S512",
 };
 
 #undef TEXT_ELEMENT
 
-const KeySchema MainSchema = {MAIN_ENTRIES, sizeof MAIN_ENTRIES / sizeof MAIN_ENTRIES[0]};
-const KeySchema ItemSchema = {ITEM_ENTRIES, sizeof ITEM_ENTRIES / sizeof ITEM_ENTRIES[0]};
-const KeySchema ErrorSchema = {ERROR_ENTRIES, sizeof ERROR_ENTRIES / sizeof ERROR_ENTRIES[0]};
+// ---------------------------------------------------------------------------------------------
+// The walk of a type list. It decides nothing from the value, so the steps of a schema's list are
+// taken when the program is built, and a list given at run time is walked as the value is checked;
+// both feed the same field checks.
 
-// Compares the entry's key (its text before "=") with key, bytes as unsigned values: < 0, 0, > 0.
-static int CompareEntryKey(const char* entry, const char* key, int keyLength) {
-    int i = 0;
-    for (; entry[i] != '=' && i < keyLength; i++) {
-        unsigned char a = static_cast<unsigned char>(entry[i]);
-        unsigned char b = static_cast<unsigned char>(key[i]);
-        if (a != b) return a < b ? -1 : 1;
-    }
-    if (entry[i] == '=') return i == keyLength ? 0 : -1;
-    return 1;
-}
-
-// The lookup as the schema's order allows it: entries are compared in order, and the walk stops
-// at the first entry whose key sorts after the key.
-static int WalkSchemaIndex(const KeySchema* schema, const char* key, int keyLength) {
-    for (int i = 0; i < schema->count; i++) {
-        const char* entry = schema->entries[i];
-        if (keyLength > 0 && entry[0] != key[0]) {  // the common case, decided by the first byte
-            if (static_cast<unsigned char>(entry[0]) > static_cast<unsigned char>(key[0])) break;
-            continue;
-        }
-        int order = CompareEntryKey(entry, key, keyLength);
-        if (order == 0) return i;
-        if (order > 0) break;  // the entries are in ascending order
-    }
-    return -1;
-}
-
-
-static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+static constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 static bool IsHexDigit(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -81,11 +56,129 @@ struct FieldType {
     long limit;
 };
 
-static FieldType ParseToken(const char* token, int tokenLength) {
+static constexpr FieldType ParseToken(const char* token, int tokenLength) {
     FieldType type{tokenLength > 0 ? token[0] : '\0', 0};
-    for (int i = 1; i < tokenLength && IsDigit(token[i]); i++) type.limit = type.limit * 10 + (token[i] - '0');
+    for (int i = 1; i < tokenLength && IsDigit(token[i]); i++) {
+        type.limit = type.limit * 10 + (token[i] - '0');
+    }
     return type;
 }
+
+// One field a type list asks for: its type, and where the walk of the list stands when it is due.
+struct FieldStep {
+    FieldType type;
+    bool atComma;   // due at a comma of the list; else at its end, the last step
+    bool dotsNext;  // that comma is followed by "."
+    bool repeat;    // the "..." has been passed
+};
+
+// Where the walk of a type list stands between two steps.
+struct TypeWalk {
+    int p = 0;
+    int typeStart = 0;
+    FieldType type{'\0', 0};
+    bool repeat = false;
+};
+
+// Walks the list one position at a time from walk->p up to the next position where a field is
+// due: a comma, or the end of the list (which counts as one position).
+static constexpr FieldStep NextStep(const char* typeList, TypeWalk* walk) {
+    for (;; walk->p++) {
+        int p = walk->p;
+        char c = typeList[p];
+        if (c == '.' && typeList[p + 1] == '.' && typeList[p + 2] == '.') {
+            // The token before the comma in front of the dots.
+            walk->type = ParseToken(typeList + walk->typeStart, p - 1 - walk->typeStart);
+            walk->repeat = true;
+        }
+        if (c == 'V' || c == 'S' || c == 'H') walk->typeStart = p;
+        if (c != ',' && c != '\0') continue;
+        if (!walk->repeat) walk->type = ParseToken(typeList + walk->typeStart, p - walk->typeStart);
+        walk->p++;
+        return FieldStep{walk->type, c == ',', c == ',' && typeList[p + 1] == '.', walk->repeat};
+    }
+}
+
+// The steps of one schema entry. A text element's eight fields are the most any entry has.
+constexpr int kMaxSteps = 8;
+
+struct SchemaSteps {
+    int keyLength;  // of the entry's key, before its "="
+    int count;
+    FieldStep steps[kMaxSteps];
+};
+
+static constexpr SchemaSteps PrepareEntry(const char* entry) {
+    SchemaSteps prepared{0, 0, {}};
+    while (entry[prepared.keyLength] != '=') prepared.keyLength++;
+    const char* typeList = entry + prepared.keyLength + 1;
+    TypeWalk walk;
+    for (int i = 0; i < kMaxSteps; i++) {
+        prepared.steps[i] = NextStep(typeList, &walk);
+        if (!prepared.steps[i].atComma) {
+            prepared.count = i + 1;
+            break;
+        }
+    }
+    return prepared;
+}
+
+template <int N>
+struct PreparedSchema {
+    SchemaSteps entries[N];
+};
+
+template <int N>
+static constexpr PreparedSchema<N> PrepareSchema(const char* const (&entries)[N]) {
+    PreparedSchema<N> prepared{};
+    for (int i = 0; i < N; i++) prepared.entries[i] = PrepareEntry(entries[i]);
+    return prepared;
+}
+
+// An entry whose list has more steps than kMaxSteps would be cut: the build refuses it.
+template <int N>
+static constexpr bool AllPrepared(const PreparedSchema<N>& prepared) {
+    for (int i = 0; i < N; i++) {
+        if (prepared.entries[i].count == 0) return false;
+    }
+    return true;
+}
+
+static constexpr auto MAIN_STEPS = PrepareSchema(MAIN_ENTRIES);
+static constexpr auto ITEM_STEPS = PrepareSchema(ITEM_ENTRIES);
+static constexpr auto ERROR_STEPS = PrepareSchema(ERROR_ENTRIES);
+static_assert(AllPrepared(MAIN_STEPS) && AllPrepared(ITEM_STEPS) && AllPrepared(ERROR_STEPS));
+
+template <int N>
+static constexpr int CountOf(const char* const (&)[N]) {
+    return N;
+}
+
+const KeySchema MainSchema = {MAIN_ENTRIES, CountOf(MAIN_ENTRIES), MAIN_STEPS.entries};
+const KeySchema ItemSchema = {ITEM_ENTRIES, CountOf(ITEM_ENTRIES), ITEM_STEPS.entries};
+const KeySchema ErrorSchema = {ERROR_ENTRIES, CountOf(ERROR_ENTRIES), ERROR_STEPS.entries};
+
+// ---------------------------------------------------------------------------------------------
+// The lookup. Only an entry of the key's length can be equal to it; the schemas are short, so a
+// walk over their prepared key lengths decides most entries without touching their text.
+
+int FindSchemaIndex(const KeySchema* schema, const char* key, int keyLength) {
+    for (int i = 0; i < schema->count; i++) {
+        if (schema->steps[i].keyLength == keyLength &&
+            std::memcmp(schema->entries[i], key, static_cast<size_t>(keyLength)) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const char* FindSchemaEntry(const KeySchema* schema, const char* key, int keyLength) {
+    int index = FindSchemaIndex(schema, key, keyLength);
+    return index < 0 ? nullptr : schema->entries[index] + schema->steps[index].keyLength + 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The field checks
 
 static int CheckTypedField(const char* field, int fieldLength, FieldType type) {
     if (fieldLength == 0) return 0;
@@ -131,43 +224,6 @@ static int FieldEnd(const char* value, int begin, int end, bool text) {
     return end;
 }
 
-// One field a type list asks for: its type, and where the walk of the list stands when the field
-// is due. The walk decides nothing about the list from the value, so the steps of a list can be
-// taken once and replayed for every value.
-struct FieldStep {
-    FieldType type;
-    bool atComma;   // due at a comma of the list; else at its end, the last step
-    bool dotsNext;  // that comma is followed by "."
-    bool repeat;    // the "..." has been passed
-};
-
-// Where the walk of a type list stands between two steps.
-struct TypeWalk {
-    int p = 0;
-    int typeStart = 0;
-    FieldType type{'\0', 0};
-    bool repeat = false;
-};
-
-// Walks the list one position at a time from walk->p up to the next position where a field is
-// due: a comma, or the end of the list (which counts as one position).
-static FieldStep NextStep(const char* typeList, TypeWalk* walk) {
-    for (;; walk->p++) {
-        int p = walk->p;
-        char c = typeList[p];
-        if (c == '.' && typeList[p + 1] == '.' && typeList[p + 2] == '.') {
-            // The token before the comma in front of the dots.
-            walk->type = ParseToken(typeList + walk->typeStart, p - 1 - walk->typeStart);
-            walk->repeat = true;
-        }
-        if (c == 'V' || c == 'S' || c == 'H') walk->typeStart = p;
-        if (c != ',' && c != '\0') continue;
-        if (!walk->repeat) walk->type = ParseToken(typeList + walk->typeStart, p - walk->typeStart);
-        walk->p++;
-        return FieldStep{walk->type, c == ',', c == ',' && typeList[p + 1] == '.', walk->repeat};
-    }
-}
-
 // Cuts and tests the field the step asks for at *cursor. Returns -1 while the value goes on to
 // the next step, else the result of the check.
 static int CheckStep(const char* value, int end, const FieldStep& step, int* cursor) {
@@ -188,13 +244,17 @@ static int CheckStep(const char* value, int end, const FieldStep& step, int* cur
     return -1;
 }
 
-// The value's span without its blanks; false for a value of blanks only, which always passes.
-static bool TrimValue(const char* value, int length, int* begin, int* end) {
-    *begin = 0, *end = length;
-    while (*begin < *end && value[*begin] == ' ') ++*begin;
-    if (*begin == *end) return false;
-    while (value[*end - 1] == ' ') --*end;
-    return true;
+// Checks a value, its blanks around it not counted, against the steps that next() gives in turn.
+template <typename Steps>
+static int CheckFields(const char* value, int length, Steps next) {
+    int cursor = 0, end = length;
+    while (cursor < end && value[cursor] == ' ') cursor++;
+    if (cursor == end) return 0;  // a value of blanks only always passes
+    while (value[end - 1] == ' ') end--;
+    for (;;) {
+        int code = CheckStep(value, end, next(), &cursor);
+        if (code >= 0) return code;
+    }
 }
 
 int CheckValue(const char* valueText, const char* typeList) {
@@ -202,89 +262,42 @@ int CheckValue(const char* valueText, const char* typeList) {
 }
 
 int CheckValueSpan(const char* valueText, int length, const char* typeList) {
-    int cursor, end;
-    if (!TrimValue(valueText, length, &cursor, &end)) return 0;
     TypeWalk walk;
-    for (;;) {
-        int code = CheckStep(valueText, end, NextStep(typeList, &walk), &cursor);
-        if (code >= 0) return code;
-    }
-}
-
-// The steps of every schema entry's type list, taken once: the validator checks a value for
-// nearly every line of a file. Lists of more steps than a text element has are walked instead.
-constexpr int kMaxSteps = 8;
-
-struct PreparedList {
-    int keyLength;  // of the entry's key, before its "="
-    int count;      // steps; 0: walk the text
-    FieldStep steps[kMaxSteps];
-};
-
-static PreparedList MAIN_PREPARED[sizeof MAIN_ENTRIES / sizeof MAIN_ENTRIES[0]];
-static PreparedList ITEM_PREPARED[sizeof ITEM_ENTRIES / sizeof ITEM_ENTRIES[0]];
-static PreparedList ERROR_PREPARED[sizeof ERROR_ENTRIES / sizeof ERROR_ENTRIES[0]];
-static bool schemasPrepared = false;
-
-static void PrepareList(const char* entry, PreparedList* list) {
-    const char* typeList = std::strchr(entry, '=') + 1;
-    list->keyLength = static_cast<int>(typeList - 1 - entry);
-    TypeWalk walk;
-    list->count = 0;
-    for (int i = 0; i < kMaxSteps; i++) {
-        list->steps[i] = NextStep(typeList, &walk);
-        if (!list->steps[i].atComma) {
-            list->count = i + 1;
-            return;
-        }
-    }
-}
-
-static const PreparedList* PreparedEntry(const KeySchema* schema, int index) {
-    if (!schemasPrepared) {
-        const KeySchema* schemas[] = {&MainSchema, &ItemSchema, &ErrorSchema};
-        PreparedList* prepared[] = {MAIN_PREPARED, ITEM_PREPARED, ERROR_PREPARED};
-        for (int s = 0; s < 3; s++) {
-            for (int i = 0; i < schemas[s]->count; i++) {
-                PrepareList(schemas[s]->entries[i], &prepared[s][i]);
-            }
-        }
-        schemasPrepared = true;
-    }
-    if (schema == &MainSchema) return &MAIN_PREPARED[index];
-    if (schema == &ItemSchema) return &ITEM_PREPARED[index];
-    if (schema == &ErrorSchema) return &ERROR_PREPARED[index];
-    return nullptr;
-}
-
-// For the built-in schemas the key lengths are known, and only an entry of the key's length can
-// be equal to it.
-int FindSchemaIndex(const KeySchema* schema, const char* key, int keyLength) {
-    const PreparedList* lists = PreparedEntry(schema, 0);
-    if (!lists) return WalkSchemaIndex(schema, key, keyLength);
-    for (int i = 0; i < schema->count; i++) {
-        if (lists[i].keyLength == keyLength &&
-            std::memcmp(schema->entries[i], key, static_cast<size_t>(keyLength)) == 0) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-const char* FindSchemaEntry(const KeySchema* schema, const char* key, int keyLength) {
-    int index = FindSchemaIndex(schema, key, keyLength);
-    return index < 0 ? nullptr : std::strchr(schema->entries[index], '=') + 1;
+    return CheckFields(valueText, length, [&] { return NextStep(typeList, &walk); });
 }
 
 int CheckSchemaValue(const KeySchema* schema, int index, const char* valueText, int length) {
-    const PreparedList* list = PreparedEntry(schema, index);
-    if (!list || list->count == 0) {
-        return CheckValueSpan(valueText, length, std::strchr(schema->entries[index], '=') + 1);
+    const FieldStep* steps = schema->steps[index].steps;
+    int i = 0;
+    return CheckFields(valueText, length, [&] { return steps[i++]; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Required keys, in the order checked, spelled as the messages show them.
+
+static const char* const MAIN_REQUIRED[] = {kKeyProductName, kKeyExit,       kKeyExitExp,
+                                            kKeyExplainRect, kKeyBackground, kKeyItems};
+static const char* const ITEM_REQUIRED[] = {kKeyItemName, kKeyExecFile32};
+
+void CheckRequiredKey(const char* file, const char* sectionText, const char* sectionName,
+                      const char* keyName, int lineNumber) {
+    char value[kValueSize];
+    GetPrivateProfileStringA(sectionName, keyName, "", value, sizeof value, file);
+    if (value[0] == '\0' && lstrcmpiA(keyName, kKeyExecFile32) == 0) {
+        GetPrivateProfileStringA(sectionName, kKeyItems, "", value, sizeof value, file);
     }
-    int cursor, end;
-    if (!TrimValue(valueText, length, &cursor, &end)) return 0;
-    for (int i = 0;; i++) {
-        int code = CheckStep(valueText, end, list->steps[i], &cursor);
-        if (code >= 0) return code;
+    if (value[0] != '\0') return;
+    char detail[320];
+    std::snprintf(detail, sizeof detail, "missing %s in %s section", keyName, sectionText);
+    ReportError(kErrorMissingKey, lineNumber, detail);
+}
+
+void CheckSectionKeys(const char* file, const char* sectionText, const char* sectionName,
+                      int lineNumber) {
+    bool main = lstrcmpiA(sectionText, kMainHeader) == 0;
+    const char* const* keys = main ? MAIN_REQUIRED : ITEM_REQUIRED;
+    int count = main ? CountOf(MAIN_REQUIRED) : CountOf(ITEM_REQUIRED);
+    for (int i = 0; i < count; i++) {
+        CheckRequiredKey(file, sectionText, sectionName, keys[i], lineNumber);
     }
 }

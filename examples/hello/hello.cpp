@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+int WINAPI WinMain([[maybe_unused]] HINSTANCE instance, [[maybe_unused]] HINSTANCE previous,
+                   LPSTR commandLine, [[maybe_unused]] int showCommand) {
     char text[512];
     const char* given = commandLine ? commandLine : "";
     if (given[0]) {

@@ -1,7 +1,7 @@
 // Start-up and the main window: finding the definition file, every way start-up ends, what the
 // window reads when it is created, the palette messages, the About box and the close path.
 #include "app/startup.h"
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "app/wndproc.h"
 #include "linux/testing.h"
 #include "support/launcher.h"

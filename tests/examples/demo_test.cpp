@@ -2,7 +2,7 @@
 // promises, in two languages that describe the same menu; its files are real menu files (CR LF,
 // Windows-1252, paths with a directory part); its texts fit their boxes and its pictures; and the
 // demo command renders its screens when there is no display.
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "menu/tree.h"
 #include "screen/text_element.h"
 #include "support/temp_dir.h"

@@ -1,7 +1,7 @@
 // The menu tree built from definition files through the profile strings, and the Items split.
 #include "menu/tree.h"
 
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "support/temp_dir.h"
 
 #include "linux/testing.h"

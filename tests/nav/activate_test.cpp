@@ -1,6 +1,7 @@
 // What a click does: every change of menu, the language switch, the "open" command, starting a
 // command and the recovery after a failed start, through the real window procedure.
-#include "app/state.h"
+#include "menu/tree.h"
+#include "state/screen_state.h"
 #include "linux/testing.h"
 #include "nav/activate.h"
 #include "support/launcher.h"

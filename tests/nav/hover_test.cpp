@@ -1,5 +1,5 @@
 // Hit testing and hover feedback through the real window procedure.
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "nav/hover.h"
 #include "support/launcher.h"
 #include "linux/testing.h"

@@ -1,7 +1,8 @@
 // Faults of the medium while the menu is shown: a background deleted or cut short, the definition
 // file gone after start-up, and a log saved onto a full disk. Each behaves as the program defines
 // and leaves the launcher working.
-#include "app/state.h"
+#include "menu/tree.h"
+#include "state/screen_state.h"
 #include "linux/testing.h"
 #include "support/launcher.h"
 #include "support/menu_fixture.h"

@@ -2,7 +2,7 @@
 // defines for it (a report, "ini file error", a refused picture, a cut value) and leaves nothing
 // behind: no window, no memory block, no open file, nothing started that the menu does not name.
 #include "app/startup.h"
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "linux/desktop.h"
 #include "linux/testing.h"
 #include "menu/tree.h"

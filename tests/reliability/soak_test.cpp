@@ -4,7 +4,8 @@
 // device contexts, GDI objects, memory blocks and files come back to their start values after
 // each part and after the window is closed; in the sanitizer build LeakSanitizer checks the rest
 // when the program ends.
-#include "app/state.h"
+#include "menu/tree.h"
+#include "state/screen_state.h"
 #include "linux/testing.h"
 #include "resources/resource.h"
 #include "screen/text_element.h"

@@ -1,6 +1,7 @@
 // The background picture: every depth read into the held DIB and shown pixel for pixel, the header
 // forms that are refused, lying headers, palettes, window placement, and failures reported once.
-#include "app/state.h"
+#include "menu/tree.h"
+#include "state/screen_state.h"
 #include "linux/testing.h"
 #include "screen/background.h"
 #include "support/launcher.h"

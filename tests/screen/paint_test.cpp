@@ -1,6 +1,7 @@
 // The composed screen: texts in their colours inside their boxes and nowhere else, the drawing
 // order, the explanation rectangle restored from the picture, and paints that repeat exactly.
-#include "app/state.h"
+#include "menu/tree.h"
+#include "state/screen_state.h"
 #include "screen/paint.h"
 #include "support/launcher.h"
 #include "support/menu_fixture.h"

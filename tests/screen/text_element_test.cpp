@@ -1,6 +1,6 @@
 // Text element values: the field split, the box arithmetic, fonts from values, the explanation
 // rectangle and colour texts.
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "screen/text_element.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include "support/launcher.h"
 
 #include "app/startup.h"
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "linux/testing.h"
 #include "menu/tree.h"
 #include "screen/text_element.h"

@@ -1,6 +1,6 @@
 // Whole-file checks that are clearer generated than as fixtures: load outcomes, and the Items
 // cross-reference over many and repeated headers.
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "support/temp_dir.h"
 #include "validate/check.h"
 #include "validate/error_log.h"
@@ -26,8 +26,6 @@ class CheckTest : public ::testing::Test {
 protected:
     ValidationOutcome Check(const std::string& text) {
         std::string path = dir_.write("enu.ini", text);
-        ResetScreenState();
-        std::strcpy(screenState.definitionPath, path.c_str());
         ValidationOutcome outcome = CheckDefinition(path.c_str());
         log_ = ErrorLogText();
         ReleaseErrorLog();
@@ -42,6 +40,22 @@ TEST_F(CheckTest, UnreadableFiles) {
     EXPECT_EQ(CheckDefinition(""), ValidationNoPath);
     EXPECT_EQ(CheckDefinition(dir_.file("missing.ini").c_str()), ValidationOpenFailed);
     EXPECT_STREQ(ErrorLogText(), "");
+}
+
+// The required keys are read from the file being checked, whatever file the launcher has in use.
+TEST_F(CheckTest, RequiredKeysComeFromTheCheckedFile) {
+    std::string good = dir_.write("good.ini", "[Main]\r\n" + std::string(kMainKeys) +
+                                                  "Items=A\r\n[ERROR]\r\n" + Section("A"));
+    std::string bare = dir_.write("bare.ini", "[Main]\r\nItems=A\r\n[ERROR]\r\n[A]\r\n");
+    ResetScreenState();
+    lstrcpynA(screenState.definitionPath, bare.c_str(), sizeof screenState.definitionPath);
+    EXPECT_EQ(CheckDefinition(good.c_str()), ValidationPassed);
+    ReleaseErrorLog();
+    lstrcpynA(screenState.definitionPath, good.c_str(), sizeof screenState.definitionPath);
+    EXPECT_EQ(CheckDefinition(bare.c_str()), ValidationFailed);
+    EXPECT_EQ(errorCount, 7);  // five of [MAIN], two of [A]
+    ReleaseErrorLog();
+    ResetScreenState();
 }
 
 // Each header takes one reference; a header text is taken in line order; references beyond the

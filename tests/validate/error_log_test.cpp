@@ -64,6 +64,28 @@ TEST_F(ErrorLogTest, EntriesJoinedByCrLfWithNoneAtTheEnd) {
     EXPECT_EQ(errorLog.entries, 3);
 }
 
+// Each entry is also a record of its code, its line and where its text stands, so that tools
+// need not parse the text; only the counted codes add to errorCount.
+TEST_F(ErrorLogTest, RecordsAndCounting) {
+    errorCount = 0;
+    const int codes[] = {100, 102, 113, 110, 101, 114};
+    for (int i = 0; i < 6; i++) ReportError(codes[i], 10 + i, i == 3 ? "[X]" : nullptr);
+    EXPECT_EQ(errorCount, 3);  // 102, 110 and 114: 100, 101 and 113 are never counted
+    ASSERT_EQ(errorLog.entries, 6);
+    const std::string text = ErrorLogText();
+    std::string joined;
+    for (int i = 0; i < 6; i++) {
+        const ErrorEntry& e = errorLog.records[i];
+        EXPECT_EQ(e.code, codes[i]);
+        EXPECT_EQ(e.line, 10 + i);
+        if (i) joined += "\r\n";
+        joined += text.substr(e.start, e.length);
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(text.substr(errorLog.records[3].start, errorLog.records[3].length),
+              "ERROR: line 13 Unused item: [X]");
+}
+
 TEST_F(ErrorLogTest, GrowsPastManyEntriesAndLongDetails) {
     std::string expected;
     const std::string detail(1500, 'D');

@@ -1,6 +1,5 @@
 // Whole definition files (fixtures/NAME.ini), each checked against its expected log
 // (fixtures/NAME.log, one entry per line).
-#include "app/state.h"
 #include "support/temp_dir.h"
 #include "validate/check.h"
 #include "validate/error_log.h"
@@ -37,8 +36,6 @@ struct Result {
 };
 
 Result Check(const std::string& path) {
-    ResetScreenState();
-    std::strcpy(screenState.definitionPath, path.c_str());
     Result r;
     r.outcome = CheckDefinition(path.c_str());
     r.errorCount = errorCount;

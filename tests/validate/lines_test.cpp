@@ -1,7 +1,6 @@
 // Loading a definition into normalised line slots, and classifying single lines.
 #include "validate/lines.h"
 
-#include "app/state.h"
 #include "support/temp_dir.h"
 #include "validate/error_log.h"
 
@@ -153,9 +152,9 @@ protected:
         path_ = dir_.write("enu.ini",
                            "[ITEM1]\r\nItemName=1\r\nExecFile32=a.exe\r\n"
                            "[ITEM2]\r\nItemName=2\r\nItems=ITEM1\r\n");
-        ResetScreenState();
-        std::strcpy(screenState.definitionPath, path_.c_str());
+        validatorState.file = path_.c_str();
     }
+    void TearDown() override { validatorState.file = nullptr; }
     TempDir dir_;
     std::string path_;
 };

@@ -1,6 +1,6 @@
 // The launcher's validation with its reports, through the scripted desktop: the boxes, the save
 // dialog and the saved log file.
-#include "app/state.h"
+#include "state/screen_state.h"
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
 #include "validate/check.h"

@@ -3,8 +3,9 @@
 // passed, 1 when any failed validation, 2 when any could not be read.
 #include "json.h"
 
-#include "app/state.h"
 #include "menu/tree.h"
+#include "state/format.h"
+#include "state/screen_state.h"
 #include "validate/check.h"
 #include "validate/error_log.h"
 #include "validate/report.h"
@@ -23,6 +24,13 @@ enum OutputMode { OutputPlain, OutputJson, OutputGnu };
 
 enum FileStatus { FilePassed = 0, FileFailed = 1, FileUnreadable = 2 };
 
+// One entry of the validator's log, as its record gives it.
+struct LogEntry {
+    int code;
+    int line;
+    std::string text;  // the whole entry, "ERROR: line N ..."
+};
+
 struct Warning {
     int line;  // 0 when it concerns no single line
     std::string text;
@@ -33,7 +41,7 @@ struct FileReport {
     const char* path;
     ValidationOutcome outcome;
     int errorCount;
-    std::vector<std::string> log;
+    std::vector<LogEntry> log;
     std::vector<Warning> warnings;
     std::string failure;  // the launcher's text when the file could not be read or the tree failed
     bool treeFailed;
@@ -51,37 +59,21 @@ static const char kUsage[] =
     "\n"
     "Exit status: 0 every file passed, 1 a file failed validation, 2 a file could not be read.\n";
 
-// The entries of errorLog, split at the CR LF between them (an entry holds no LF).
-static std::vector<std::string> LogEntries(void) {
-    std::vector<std::string> entries;
-    const char* text = ErrorLogText();
-    if (!*text) return entries;
-    for (;;) {
-        const char* end = std::strstr(text, "\r\n");
-        if (!end) {
-            entries.emplace_back(text);
-            return entries;
-        }
-        entries.emplace_back(text, static_cast<size_t>(end - text));
-        text = end + 2;
+// The entries of errorLog, from their records.
+static std::vector<LogEntry> LogEntries(void) {
+    std::vector<LogEntry> entries;
+    for (int i = 0; i < errorLog.entries; i++) {
+        const ErrorEntry& record = errorLog.records[i];
+        entries.push_back({record.code, record.line,
+                           std::string(errorLog.text + record.start, record.length)});
     }
+    return entries;
 }
 
-// The line number of an entry "ERROR: line N ...", and where its text starts.
-static int EntryLine(const std::string& entry, size_t* textStart) {
-    int line = 0, used = 0;
-    if (std::sscanf(entry.c_str(), "ERROR: line %d %n", &line, &used) < 1 || used == 0) {
-        *textStart = 0;
-        return 0;
-    }
-    *textStart = static_cast<size_t>(used);
-    return line;
-}
-
-static bool IsOutsideEntry(const std::string& entry) {
-    size_t start;
-    EntryLine(entry, &start);
-    return entry.compare(start, std::string::npos, "Missing section define") == 0;
+// Where the message of an entry starts, after "ERROR: line N ".
+static size_t MessageStart(const LogEntry& entry) {
+    std::string prefix = "ERROR: line " + std::to_string(entry.line) + " ";
+    return entry.text.compare(0, prefix.size(), prefix) == 0 ? prefix.size() : 0;
 }
 
 // Win32 looks a profile file without a directory part up in the Windows directory.
@@ -112,8 +104,7 @@ static void AddTreeWarnings(FileReport* report, const MenuNode* node) {
                    "[" + std::string(node->section) + "] Items names " + std::to_string(names) +
                        " sections; only the first " + std::to_string(kMaxChildren) + " are used");
     }
-    bool language = node->parent && std::strlen(node->execFile32) == 8 &&
-                    lstrcmpiA(node->execFile32, "language") == 0;
+    bool language = node->parent && lstrcmpiA(node->execFile32, kCommandLanguage) == 0;
     if (language && node->execFile16[0] && !HasDirectoryPart(node->execFile16)) {
         AddPathWarning(report, ("[" + std::string(node->section) + "] ExecFile16").c_str(),
                        node->execFile16);
@@ -125,11 +116,9 @@ static void AddTreeWarnings(FileReport* report, const MenuNode* node) {
 
 static void CollectWarnings(FileReport* report) {
     if (!HasDirectoryPart(report->path)) AddPathWarning(report, "definition path", report->path);
-    for (const std::string& entry : report->log) {
-        size_t start;
-        int line = EntryLine(entry, &start);
-        if (IsOutsideEntry(entry)) {
-            AddWarning(report, line,
+    for (const LogEntry& entry : report->log) {
+        if (entry.code == kErrorOutsideSection) {
+            AddWarning(report, entry.line,
                        "key line before the first section header (\"Missing section define\", "
                        "not counted)");
         }
@@ -153,7 +142,6 @@ static FileReport CheckFile(const char* path) {
         report.failure = std::string("Open file ") + path + " failed.";
         return report;
     }
-    std::strcpy(screenState.definitionPath, path);
     report.outcome = CheckDefinition(path);
     report.errorCount = errorCount;
     report.log = LogEntries();
@@ -164,9 +152,10 @@ static FileReport CheckFile(const char* path) {
     if (report.outcome == ValidationNoMemory) report.failure = "out of memory";
     if (report.outcome <= ValidationFatal) CollectWarnings(&report);
     if (report.outcome == ValidationPassed) {
+        std::strcpy(screenState.definitionPath, path);  // the tree reads the definition in use
         if (!LoadMenuTree()) {
             report.treeFailed = true;
-            report.failure = "ini file error";  // what the launcher's start-up shows
+            report.failure = kTreeFailedText;  // what the launcher's start-up shows
         } else {
             AddTreeWarnings(&report, screenState.root);
         }
@@ -179,7 +168,7 @@ static void PrintPlain(const FileReport& report) {
     if (status == FileUnreadable) {
         std::fprintf(stderr, "%s\n", report.failure.c_str());
     } else if (status == FileFailed) {
-        for (const std::string& entry : report.log) std::printf("%s\n", entry.c_str());
+        for (const LogEntry& entry : report.log) std::printf("%s\n", entry.text.c_str());
         if (report.treeFailed) std::printf("%s\n", report.failure.c_str());
     }
     for (const Warning& w : report.warnings) {
@@ -193,12 +182,11 @@ static void PrintPlain(const FileReport& report) {
 
 static void PrintGnu(const FileReport& report) {
     if (!report.failure.empty()) std::printf("%s: error: %s\n", report.path, report.failure.c_str());
-    for (const std::string& entry : report.log) {
-        if (IsOutsideEntry(entry)) continue;  // reported as a warning below
-        size_t start;
-        int line = EntryLine(entry, &start);
-        while (start < entry.size() && entry[start] == ' ') start++;
-        std::printf("%s:%d: error: %s\n", report.path, line, entry.c_str() + start);
+    for (const LogEntry& entry : report.log) {
+        if (entry.code == kErrorOutsideSection) continue;  // a warning
+        size_t start = MessageStart(entry);
+        while (start < entry.text.size() && entry.text[start] == ' ') start++;
+        std::printf("%s:%d: error: %s\n", report.path, entry.line, entry.text.c_str() + start);
     }
     for (const Warning& w : report.warnings) {
         if (w.line) {
@@ -216,7 +204,7 @@ static void PrintJson(const FileReport& report) {
     out += ",\"errorCount\":" + std::to_string(report.errorCount) + ",\"log\":[";
     for (size_t i = 0; i < report.log.size(); i++) {
         if (i) out += ',';
-        AppendJsonString(&out, report.log[i].c_str());
+        AppendJsonString(&out, report.log[i].text.c_str());
     }
     out += "],\"warnings\":[";
     for (size_t i = 0; i < report.warnings.size(); i++) {

@@ -8,7 +8,8 @@
 #include "winapi.h"
 
 #include "app/startup.h"
-#include "app/state.h"
+#include "state/format.h"
+#include "state/screen_state.h"
 #include "linux/desktop.h"
 #include "linux/testing.h"
 #include "menu/tree.h"
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
     if (!RegisterMainClass(instance) || !ValidateDefinition(screenState.definitionPath)) {
         // The validator's report went to stderr.
     } else if (!LoadMenuTree()) {
-        QuietBox(nullptr, "ini file error", "ERROR", MB_OK);
+        QuietBox(nullptr, kTreeFailedText, kErrorCaption, MB_OK);
     } else if (CreateMainWindow(instance, SW_SHOWNORMAL)) {
         HWND window = FindMainWindow();
         bool ok = window && EnterMenus(window, options.menuPath) &&

@@ -4,7 +4,9 @@
 
 #include "winapi.h"
 
-#include "menu/tree.h"
+#include "state/format.h"
+
+struct MenuNode;  // menu/tree.h: the record owns the tree, but this layer never looks inside it
 
 // An element of the current menu: 0..19 an item, 21 the Exit element, -1 nothing, -2 forced
 // refresh (never produced by hit testing).
@@ -19,7 +21,7 @@ struct ScreenState {
     MenuNode* root;            // owned
     MenuNode* current;         // names a node of root's tree
     HitCode hovered = kHitRefresh;  // the element highlighted now
-    // Font slots 1 to 7.
+    // The font slots, in slot order (FontSlot).
     HFONT itemFont;
     HFONT explainFont;
     HFONT exitFont;
@@ -56,12 +58,11 @@ struct ScreenState {
 
 extern ScreenState screenState;
 
-// The font of a slot (1 item, 2 explanation, 3 Exit element, 4 StaticText1, 5 StaticText,
-// 6 VendorName, 7 ProductName); null for an empty slot or a number outside 1..7.
-HFONT SlotFont(int slot);
-// The address of a slot's field, for creating and deleting the fonts in slot order.
-HFONT* SlotField(int slot);
-constexpr int kFontSlots = 7;
+// The font of a slot; null for an empty slot or kSlotNone.
+HFONT SlotFont(FontSlot slot);
+// The address of a slot's field, for creating and deleting the fonts in slot order; null for
+// kSlotNone.
+HFONT* SlotField(FontSlot slot);
 
 // Puts the record into its program-start state: everything zero, empty or null, hovered -2.
 void ResetScreenState(void);

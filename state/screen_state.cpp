@@ -1,4 +1,4 @@
-#include "app/state.h"
+#include "state/screen_state.h"
 
 // Every field starts zero, empty or null, except hovered (-2).
 ScreenState screenState = {};
@@ -12,12 +12,12 @@ static HFONT ScreenState::*const kSlotFields[kFontSlots] = {
     &ScreenState::productFont,
 };
 
-HFONT* SlotField(int slot) {
+HFONT* SlotField(FontSlot slot) {
     if (slot < 1 || slot > kFontSlots) return nullptr;
     return &(screenState.*kSlotFields[slot - 1]);
 }
 
-HFONT SlotFont(int slot) {
+HFONT SlotFont(FontSlot slot) {
     HFONT* field = SlotField(slot);
     return field ? *field : nullptr;
 }
