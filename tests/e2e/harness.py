@@ -23,7 +23,6 @@ class HarnessError(AssertionError):
     """A step of a scenario did not happen as expected (reported as a failed test)."""
 
 
-SKIPPED = 77  # exit status that ctest takes as "not run" (SKIP_RETURN_CODE)
 
 
 def crlf(text):

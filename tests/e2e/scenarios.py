@@ -5,8 +5,8 @@
 
 The fixture_* scenarios drive tests/e2e/fixture.cpp and prove the harness itself; the launcher_*
 scenarios drive the launcher. With --wine the program is a Windows executable run under Wine
-(WINEPREFIX names the prefix that the ctest fixture made). A program that has not been built ends
-the scenario with status 77, which ctest reports as not run. Exit status 0 passed, 1 failed.
+(WINEPREFIX names the prefix that the ctest fixture made). A program that has not been built fails
+the scenario. Exit status 0 passed, 1 failed.
 """
 
 import argparse
@@ -624,8 +624,8 @@ def main():
     TOOLS.update((t, os.path.abspath(getattr(options, t))) for t in ("preview", "marker", "fixture")
                  if getattr(options, t))
     if not os.path.isfile(options.exe):
-        print("not run: %s has not been built" % options.exe)
-        return harness.SKIPPED
+        print("FAILED: %s has not been built" % options.exe)
+        return 1
     try:
         with harness.Session(options.exe, wine=options.wine, keep=options.keep) as session:
             try:

@@ -12,8 +12,8 @@ command outside its own part.
 Under Wine the launcher's GDI object count is read from Wine's gdi trace (every handle Wine gives
 out or takes back is traced with the process's count of live handles). After each part, back on
 the top menu with nothing highlighted, the count must be what it was after the warm-up; it must
-not grow. Natively the run must survive and end with status 0. Exit status 0 passed, 1 failed, 77
-not run (the program has not been built).
+not grow. Natively the run must survive and end with status 0. Exit status 0 passed, 1 failed (also when
+the program has not been built).
 """
 
 import argparse
@@ -375,8 +375,8 @@ def main():
     parser.add_argument("--seed", type=int, default=20261220)
     options = parser.parse_args()
     if not os.path.isfile(options.exe):
-        print("not run: %s has not been built" % options.exe)
-        return harness.SKIPPED
+        print("FAILED: %s has not been built" % options.exe)
+        return 1
     started = time.monotonic()
     try:
         with SoakSession(options.exe, wine=options.wine) as session:
