@@ -37,28 +37,37 @@ static const char* ElementValue(HitCode code, FontSlot* slot) {
     return nullptr;
 }
 
-void TrackHover(HWND window, HDC dc, int x, int y) {
-    HitCode code = HitTest(window, dc, x, y);
+// Puts the element of code back in its normal state: its box as the composed screen holds it, so
+// that no fringe of the smoothed highlighted letters stays (drawing the normal letters over them
+// would leave one).
+static void RestoreNormal(HWND window, HDC dc, HitCode code) {
+    FontSlot slot = kSlotNone;
+    const char* value = ElementValue(code, &slot);
+    if (!value || !value[0]) return;
+    if (screenState.screenBitmap) RestoreElement(dc, value);
+    else DrawTextElement(window, dc, value, kDrawNormal, slot);
+}
+
+void HighlightElement(HWND window, HDC dc, HitCode code) {
     if (code == screenState.hovered) return;
     if (code == kHitNothing) {
         SetCursor(screenState.savedCursor);
         ReleaseCapture();
-        ShowExplanation(window, dc, kHitNothing);
     } else {
         screenState.savedCursor = SetCursor(screenState.handCursor);
         SetCapture(window);
-        FontSlot slot = kSlotNone;
-        const char* value = ElementValue(code, &slot);
-        DrawTextElement(window, dc, value, kDrawHighlighted, slot);
-        ShowExplanation(window, dc, code);
     }
-    // The old element goes back as the composed screen holds it: drawing the normal letters over
-    // smoothed highlighted ones would leave a fringe of the highlight colour.
-    FontSlot oldSlot = kSlotNone;
-    const char* old = ElementValue(screenState.hovered, &oldSlot);
-    if (old && old[0]) {
-        if (screenState.screenBitmap) RestoreElement(dc, old);
-        else DrawTextElement(window, dc, old, kDrawNormal, oldSlot);
-    }
+    // The old element goes back first and the new highlight and the explanation are drawn over
+    // it, so that where boxes overlap the final picture shows the new element highlighted and the
+    // whole explanation.
+    RestoreNormal(window, dc, screenState.hovered);
+    FontSlot slot = kSlotNone;
+    const char* value = ElementValue(code, &slot);
+    if (value && value[0]) DrawTextElement(window, dc, value, kDrawHighlighted, slot);
+    ShowExplanation(window, dc, code);
     screenState.hovered = code;
+}
+
+void TrackHover(HWND window, HDC dc, int x, int y) {
+    HighlightElement(window, dc, HitTest(window, dc, x, y));
 }

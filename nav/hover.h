@@ -11,8 +11,12 @@
 // inside their edges; elements with an empty value are never hit. No side effects.
 HitCode HitTest(HWND window, HDC dc, int x, int y);
 
-// Acts on the element under (x, y) when it differs from screenState.hovered: the new element is
-// highlighted with its explanation, the hand cursor set and the mouse captured; the pointer on
-// nothing puts the previous cursor back, lets the capture go and shows the top menu's explanation;
-// then the old element is put back in its normal state. Draws on dc, the window's own DC.
+// Makes code (an element of the current menu, or -1 for none) the highlighted element when it
+// differs from screenState.hovered: an element gets the hand cursor and the mouse capture, none
+// puts the previous cursor back and lets the capture go; the old element is put back in its
+// normal state, then the new one is drawn highlighted and its explanation (the top menu's for
+// none) shown, so that overlapping boxes end right. Draws on dc, the window's own DC.
+void HighlightElement(HWND window, HDC dc, HitCode code);
+
+// HighlightElement for the element under (x, y).
 void TrackHover(HWND window, HDC dc, int x, int y);

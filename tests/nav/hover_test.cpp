@@ -93,6 +93,30 @@ TEST_F(HoverTest, MovingStraightToAnotherItemPutsTheFirstBack) {
     EXPECT_EQ(GetCursor(), screenState.handCursor);
 }
 
+// Where boxes overlap, the screen after moving from one element to another is the screen of
+// pointing at the second from nowhere: the old element goes back first, the new highlight and the
+// explanation are drawn over it. Here the second item overlaps the first, and the explanation
+// rectangle overlaps both.
+TEST(HoverOverlap, MovingOnEndsAsPointingStraightAtTheNewElement) {
+    std::string definition = FixtureDefinition();
+    definition.replace(definition.find("ItemName=20,70,Second"), 21, "ItemName=20,58,Second");
+    definition.replace(definition.find("ExplainRect=150,100,390,180"), 27, "ExplainRect=30,64,390,180");
+    const POINT firstOnly = {80, 53}, secondOnly = {40, 71};
+    auto screenAfter = [&](std::initializer_list<POINT> moves) {
+        Launcher launcher;
+        WriteFixture(launcher, definition);
+        EXPECT_TRUE(launcher.start(".\\enu.ini"));
+        for (POINT p : moves) launcher.move(p.x, p.y);
+        EXPECT_EQ(screenState.hovered, 1);
+        return launcher.pixels();
+    };
+    std::vector<uint32_t> straight = screenAfter({{300, 190}, secondOnly});
+    std::vector<uint32_t> movedOn = screenAfter({{300, 190}, firstOnly, secondOnly});
+    EXPECT_EQ(DifferentPixels(movedOn, straight, 400, RECT{0, 0, 400, 200}), 0);
+    // The second item's letters outside the explanation show the highlight.
+    EXPECT_TRUE(AnyPixel(movedOn, 400, RECT{20, 58, 30, 74}, kTopHighlight));
+}
+
 TEST_F(HoverTest, MovingWithinOneElementOrEmptySpaceDrawsNothing) {
     launcher.move(300, 150);
     std::vector<uint32_t> empty = launcher.pixels();
