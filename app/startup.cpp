@@ -22,6 +22,30 @@ ATOM RegisterMainClass(HINSTANCE instance) {
     return static_cast<ATOM>(RegisterClassA(&windowClass) & 0xFFFF);
 }
 
+static bool CanOpen(const char* path) {
+    OFSTRUCT info;
+    HFILE file = OpenFile(path, &info, OF_READ);
+    if (file == HFILE_ERROR) return false;
+    _lclose(file);
+    return true;
+}
+
+int UseProgramFolder(void) {
+    if (CanOpen(kLocatorFile)) return 0;
+    char folder[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, folder, sizeof folder);
+    if (length == 0 || length >= sizeof folder) return 0;
+    while (length > 0 && folder[length - 1] != '\\' && folder[length - 1] != '/') length--;
+    if (length == 0) return 0;
+    folder[length] = '\0';  // the folder with its separator
+    char locator[MAX_PATH + 16];
+    lstrcpynA(locator, folder, MAX_PATH);
+    lstrcpynA(locator + length, kLocatorName, 16);
+    if (!CanOpen(locator)) return 0;
+    if (length > 1 && folder[length - 2] != ':') folder[length - 1] = '\0';  // keep "C:\" and "/"
+    return SetCurrentDirectoryA(folder) ? 1 : 0;
+}
+
 void LocateDefinition(void) {
     char language[kLanguageSize];
     if (GetProfileStringA(kIntlSection, kLanguageKey, kFallbackLanguage, language,
@@ -115,6 +139,7 @@ static int EndStartUp(void) {
 
 int RunLauncher(HINSTANCE instance, HINSTANCE previousInstance, int showCommand) {
     if (!previousInstance && !RegisterMainClass(instance)) return 0;
+    UseProgramFolder();
     LocateDefinition();
     if (!ValidateDefinition(screenState.definitionPath)) return 0;
     if (!LoadMenuTree()) {

@@ -7,6 +7,12 @@
 // Registers the class "InstallWClass"; returns its atom, 0 on failure.
 ATOM RegisterMainClass(HINSTANCE instance);
 
+// When the current folder holds no locator file .\inst.ini that can be read and the program's
+// own folder holds one, makes the program's folder the current folder (a shortcut with another
+// "Start in" folder, or a terminal elsewhere). Returns 1 when it changed the current folder, else 0
+// (nothing changes; the locator is then looked for where it always is).
+int UseProgramFolder(void);
+
 // Sets screenState.definitionPath from the locator file .\inst.ini for the user's language (the
 // "enu" entry when the language has none), or to the empty string when no entry names a file that
 // can be opened for reading. Cannot fail.

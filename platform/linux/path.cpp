@@ -156,6 +156,41 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
     return PATH_CopyOut(path, size, buffer);
 }
 
+// SetCurrentDirectoryA: a Windows-style path, resolved as every path is; fails with
+// ERROR_PATH_NOT_FOUND when it names no folder that can be entered.
+BOOL WINAPI SetCurrentDirectoryA(LPCSTR path) {
+    if (!path || !*path || chdir(PATH_ToNative(path).c_str()) != 0) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// GetModuleFileNameA: the native path of the program's executable, for the program's own module
+// (null or its instance; the Linux program has no other modules). As on Windows since XP, a
+// buffer too small gets the path cut to size - 1 characters and a NUL, the result is size and the
+// error ERROR_INSUFFICIENT_BUFFER. Fails with 0 when the system cannot tell the path.
+DWORD WINAPI GetModuleFileNameA([[maybe_unused]] HMODULE module, LPSTR buffer, DWORD size) {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    if (!buffer || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    DWORD copied = static_cast<DWORD>(length) < size ? static_cast<DWORD>(length) : size - 1;
+    std::memcpy(buffer, path, copied);
+    buffer[copied] = '\0';
+    if (copied < static_cast<DWORD>(length)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    return copied;
+}
+
 // GetFullPathNameA: the absolute, normalised native path of a Windows-style name, with Win32's
 // size rules; filePart points at the last component, or is null when the name ends with a
 // separator. An empty name fails with ERROR_INVALID_NAME, as on Win32.

@@ -260,11 +260,13 @@ class Session:
 
     # -- the program ---------------------------------------------------------------------------
 
-    def start(self, *arguments):
-        command = (["wine"] if self.wine else []) + [self.executable] + list(arguments)
+    def start(self, *arguments, executable=None, cwd=None):
+        """Starts the program (or another copy of it, executable) in the fixture folder (or in
+        cwd) on the session's screen."""
+        command = (["wine"] if self.wine else []) + [executable or self.executable] + list(arguments)
         self._stdout = open(os.path.join(self.folder, ".stdout"), "wb")
         self._stderr = open(os.path.join(self.folder, ".stderr"), "wb")
-        self.process = subprocess.Popen(command, cwd=self.folder, env=self.environment(),
+        self.process = subprocess.Popen(command, cwd=cwd or self.folder, env=self.environment(),
                                         stdin=subprocess.DEVNULL, stdout=self._stdout,
                                         stderr=self._stderr, start_new_session=True)
         return self

@@ -231,6 +231,28 @@ def launcher_no_locator(session):
     check_box_text_headless(session, "ERROR", "can't find ini file")
 
 
+def launcher_other_folder(session):
+    """Started from a folder without inst.ini (a shortcut's "Start in", a terminal elsewhere), the
+    launcher takes the menu beside its own executable."""
+    medium = os.path.join(session.folder, "medium")
+    os.makedirs(medium)
+    copy = os.path.join(medium, os.path.basename(session.executable))
+    shutil.copy2(session.executable, copy)
+    write_menu(session)
+    for name in ("inst.ini", "menu.ini"):
+        os.rename(os.path.join(session.folder, name), os.path.join(medium, name))
+    session.write(os.path.join("medium", "back.bmp"), harness.bmp(640, 480, BACKGROUND))
+    elsewhere = os.path.join(session.folder, "elsewhere")
+    os.makedirs(elsewhere)
+    session.start(executable=copy, cwd=elsewhere)
+    window = session.wait_window("E2E Menu")
+    places = LAUNCHER_PLACES[session.wine]
+    session.wait_pixel(places["client"][0] + 1, places["client"][1] + 1, BACKGROUND)
+    session.click(places["client"][0] + 24, places["client"][1] + 406)  # the Exit element
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
+    expect_equal(program_windows(session), [], "windows after the end")
+
+
 def launcher_missing_background(session):
     write_menu(session, background=".\\nothere.bmp")
     session.start()
@@ -606,7 +628,7 @@ TOOLS = {}  # programs besides the launcher that a scenario uses, from the comma
 
 
 SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_placement,
-                                     launcher_about, launcher_no_locator,
+                                     launcher_about, launcher_no_locator, launcher_other_folder,
                                      launcher_missing_background, launcher_first_screen,
                                      launcher_hover, launcher_launch, launcher_failing_command,
                                      launcher_sub_menu, launcher_system_menu)}
