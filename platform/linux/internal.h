@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SDL_Window;
@@ -229,8 +230,6 @@ void WIN_Activate(WND* window, int how, bool fromDesktop);
 // The desktop moved, minimised or restored a window.
 void WIN_DesktopMoved(WND* window, int clientX, int clientY);
 void WIN_DesktopMinimized(WND* window, bool minimized);
-// ANSI text in the code page of GetACP() as UTF-8 (for SDL).
-std::string WIN_ToUtf8(const char* text);
 // Stores a window's text (DefWindowProcA's WM_SETTEXT) and shows it.
 void WIN_SetText(WND* window, const char* text);
 // Destroys every window and forgets the classes (PLATFORM_Shutdown).
@@ -327,16 +326,34 @@ std::string PATH_ToNative(const char* windowsPath);
 bool PATH_Direct(const char* windowsPath, std::string* native);
 
 // ---------------------------------------------------------------------------------------------
-// Code pages (codepage.cpp). The ANSI code page follows the language (GetACP); text drawing
-// converts ANSI bytes to Unicode through it.
+// Code pages (codepage.cpp): every conversion of text between the ANSI code pages, Unicode and
+// UTF-8. The layer knows the code pages GetACP can give (1252, 1250, 1251, 1253, 1254, 932, 936,
+// 949, 950) and takes any other as 1252.
 
+// True when the byte starts a two-byte character in the code page (932, 936, 949, 950 only).
+bool CP_IsLeadByte(UINT codePage, unsigned char byte);
+// ANSI bytes as Unicode, as MultiByteToWideChar reads them: U+FFFD for bytes that are not a
+// character, the C1 control of the same value for the bytes a single-byte page leaves undefined.
 std::u32string CP_ToUnicode(const char* text, int length, UINT codePage);
+// The code point of each byte of a single-byte code page; 0 for the bytes from 0x80 that are not a
+// character, and for all of them in a double-byte or unknown code page or without a converter.
+void CP_ByteTable(UINT codePage, char32_t points[256]);
+// UTF-16 bytes (little-endian unless bigEndian; an odd last byte is left out) and UTF-8 text as ANSI
+// bytes, as WideCharToMultiByte writes them with the default character '?': 1252 with Windows'
+// best-fit base letters for Latin Extended-A. UTF-16 is taken unit by unit, so each half of a
+// surrogate pair gives '?', as does a character beyond U+FFFF in UTF-8 ("??", its two units); an
+// ill-formed UTF-8 sequence stands for U+FFFD over the longest prefix of a well-formed one.
+std::string CP_Utf16ToAnsi(std::string_view bytes, bool bigEndian, UINT codePage);
+std::string CP_Utf8ToAnsi(std::string_view text, UINT codePage);
+// NUL-terminated ANSI text in the code page of GetACP as UTF-8 (for SDL and the desktop's
+// programs); "" for null.
+std::string CP_ToUtf8(const char* text);
+
+// ---------------------------------------------------------------------------------------------
+// Locale (locale.cpp)
+
 // The language code (Windows' three-letter form, such as "enu") from the POSIX locale.
 std::string LOCALE_LanguageCode(void);
-// The iconv name of a code page GetACP can give ("CP1252", "CP932", ...); null for any other.
-const char* LOCALE_IconvName(UINT codePage);
-// True when the byte starts a two-byte character in the code page (932, 936, 949, 950 only).
-bool LOCALE_IsLeadByte(UINT codePage, unsigned char byte);
 
 // ---------------------------------------------------------------------------------------------
 // Shell (shell.cpp): children are reaped without blocking from the message loop.

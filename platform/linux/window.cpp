@@ -86,31 +86,6 @@ WND* WIN_ChildAt(WND* window, POINT client) {
     return window;
 }
 
-// UTF-8 from the ANSI code page, for SDL window titles and message boxes.
-std::string WIN_ToUtf8(const char* text) {
-    std::string out;
-    if (!text) return out;
-    for (char32_t c : CP_ToUnicode(text, int(std::strlen(text)), GetACP())) {
-        if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;  // not a character
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Classes
 
@@ -257,7 +232,7 @@ static bool WINDOW_CreateSdl(WND* w) {
 }
 
 static void WINDOW_SdlSetTitle(WND* w) {
-    if (w->sdl) SDL_SetWindowTitle(w->sdl, WIN_ToUtf8(w->title.c_str()).c_str());
+    if (w->sdl) SDL_SetWindowTitle(w->sdl, CP_ToUtf8(w->title.c_str()).c_str());
 }
 
 // The start-up benchmark sets INIMENU_EXIT_AFTER_FIRST_PRESENT=1: the process then ends with
