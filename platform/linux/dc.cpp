@@ -187,7 +187,7 @@ int WINAPI ReleaseDC(HWND window, HDC dc) {
     WND* wnd = object->window;
     if (wnd && window && WIN_FromHandle(window) != wnd) return 0;
     DC_Destroy(object);
-    if (wnd) WIN_Present(wnd);
+    if (wnd) PAINT_Present(wnd);
     return 1;
 }
 
@@ -205,7 +205,7 @@ BOOL WINAPI DeleteDC(HDC dc) {
     if (!object) return FALSE;
     WND* wnd = object->window;
     DC_Destroy(object);
-    if (wnd) WIN_Present(wnd);
+    if (wnd) PAINT_Present(wnd);
     return TRUE;
 }
 
@@ -216,8 +216,8 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
     if (!DC_FromHandle(dc)) return 0;
     int width = 0, height = 0;
     switch (index) {
-    case HORZRES: WIN_ScreenSize(&width, &height); return width;
-    case VERTRES: WIN_ScreenSize(&width, &height); return height;
+    case HORZRES: WINPOS_ScreenSize(&width, &height); return width;
+    case VERTRES: WINPOS_ScreenSize(&width, &height); return height;
     case BITSPIXEL: return 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;

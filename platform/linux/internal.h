@@ -201,39 +201,72 @@ struct WND {
     void* extra = nullptr;  // owned by the family that made the window (dialogs, menus)
 };
 
-WND* WIN_FromHandle(HWND window);
-inline HWND WIN_Handle(WND* window) { return reinterpret_cast<HWND>(window); }
-// Copies the window's changed pixels to its SDL window surface and shows them.
-void WIN_Present(WND* window);
-// Size of the screen (the primary display) in pixels.
-void WIN_ScreenSize(int* width, int* height);
-
-// What the families of windows, messages, cursors, menus and dialogs share among themselves.
 // WS_EX_NOACTIVATE: a window that never becomes the active one (the menu popup).
 constexpr DWORD WIN_EX_NOACTIVATE = 0x08000000;
-// Calls a window's procedure; the record stays valid until the call returns even when the
-// window is destroyed meanwhile. 0 for a window that is gone.
-LRESULT WIN_CallProc(WND* window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Records, classes, creation and destruction, text (window.cpp).
+// The window behind a handle, null for a handle that is not a live window; WIN_Checked also sets
+// ERROR_INVALID_WINDOW_HANDLE then. WIN_Alive asks the registry, so it is safe for a freed record.
+WND* WIN_FromHandle(HWND window);
+WND* WIN_Checked(HWND window);
+bool WIN_Alive(const WND* window);
+inline HWND WIN_Handle(WND* window) { return reinterpret_cast<HWND>(window); }
 // Every live window in creation order, the one whose SDL window has an id (null for none), and
 // the top-level window a window belongs to (itself for a top-level window).
 const std::vector<WND*>& WIN_All(void);
 WND* WIN_FromSdlId(uint32_t id);
 WND* WIN_TopLevel(WND* window);
-// The screen position of a window's client area; the visible child of a window at a client
-// point, searched depth first (the window itself when no child is there).
-POINT WIN_ClientOrigin(WND* window);
-WND* WIN_ChildAt(WND* window, POINT client);
-// Makes a top-level window, or another program's window (null), the active one with Win32's
-// messages (WM_ACTIVATEAPP, WM_ACTIVATE, focus); how is WA_ACTIVE or WA_CLICKACTIVE. fromDesktop:
-// the desktop already moved its focus, so the SDL window is not raised.
-void WIN_Activate(WND* window, int how, bool fromDesktop);
-// The desktop moved, minimised or restored a window.
-void WIN_DesktopMoved(WND* window, int clientX, int clientY);
-void WIN_DesktopMinimized(WND* window, bool minimized);
+// True when the window is the ancestor or one of its descendants.
+bool WIN_IsDescendant(const WND* window, const WND* ancestor);
+// Calls a window's procedure; the record stays valid until the call returns even when the
+// window is destroyed meanwhile. 0 for a window that is gone.
+LRESULT WIN_CallProc(WND* window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Stores a window's text (DefWindowProcA's WM_SETTEXT) and shows it.
 void WIN_SetText(WND* window, const char* text);
 // Destroys every window and forgets the classes (PLATFORM_Shutdown).
 void WIN_Shutdown(void);
+
+// Geometry, placement and visibility (winpos.cpp).
+// True for a top-level window with WS_CAPTION, whose caption stands above its client area.
+bool WINPOS_HasCaption(const WND* window);
+// The screen position of a window's client area; the visible child of a window at a client
+// point, searched depth first (the window itself when no child is there).
+POINT WINPOS_ClientOrigin(WND* window);
+WND* WINPOS_ChildAt(WND* window, POINT client);
+// Size of the screen (the primary display) in pixels.
+void WINPOS_ScreenSize(int* width, int* height);
+// Replaces CW_USEDEFAULT in a new window's place and size as Win32 does for its style.
+void WINPOS_Defaults(DWORD style, int* x, int* y, int* width, int* height);
+// Sets the outer rectangle (each side limited to 0..8192) and sizes the client pixels to follow,
+// keeping what overlaps; true when the client size changed. Sends nothing.
+bool WINPOS_SetRect(WND* window, int x, int y, int width, int height);
+// WM_MOVE's lParam: the client area's position (a child's within its parent's client area).
+LPARAM WINPOS_MoveParam(WND* window);
+// The desktop moved, minimised or restored a window.
+void WINPOS_DesktopMoved(WND* window, int clientX, int clientY);
+void WINPOS_DesktopMinimized(WND* window, bool minimized);
+
+// Activation, focus and enabling (focus.cpp).
+// Makes a top-level window, or another program's window (null), the active one with Win32's
+// messages (WM_ACTIVATEAPP, WM_ACTIVATE, focus); how is WA_ACTIVE or WA_CLICKACTIVE. fromDesktop:
+// the desktop already moved its focus, so the SDL window is not raised.
+void FOCUS_Activate(WND* window, int how, bool fromDesktop);
+// A window being hidden or destroyed gives the activation to its owner when that is visible and
+// enabled (else to another program) and the focus away when it or a child holds it; a destroyed
+// one loses the focus without WM_KILLFOCUS.
+void FOCUS_WindowLeaving(WND* window, bool destroyed);
+// A window's SDL window was destroyed: the keyboard goes back to the active window's.
+void FOCUS_SdlWindowGone(WND* window);
+// Forgets the active and focus windows (PLATFORM_Shutdown).
+void FOCUS_Shutdown(void);
+
+// Painting (painting.cpp).
+// Copies the window's changed pixels to its SDL window surface and shows them; marks all of its
+// client pixels changed.
+void PAINT_Present(WND* window);
+void PAINT_DirtyAll(WND* window);
+// Forgets what the family read from the environment (PLATFORM_Shutdown).
+void PAINT_Shutdown(void);
 
 // Drops the queued messages of a window being destroyed / empties the queue (message.cpp).
 void MSG_WindowGone(WND* window);

@@ -277,20 +277,20 @@ static MESSAGE_MOUSE MESSAGE_MouseTarget(Uint32 windowId, int x, int y) {
     MESSAGE_MOUSE m{nullptr, {0, 0}, {0, 0}, false};
     WND* top = WIN_FromSdlId(windowId);
     if (!top) return m;
-    POINT origin = WIN_ClientOrigin(top);
+    POINT origin = WINPOS_ClientOrigin(top);
     m.screen = {origin.x + x, origin.y + y};
     CURSOR_TrackPosition(m.screen.x, m.screen.y);
     WND* target = WIN_FromHandle(GetCapture());
     if (!target) {
         if (x < 0 || y < 0 || x >= top->clientWidth || y >= top->clientHeight) return m;
-        target = WIN_ChildAt(top, {x, y});
+        target = WINPOS_ChildAt(top, {x, y});
         while (target->parent && !target->enabled) target = target->parent;
         if (!target->enabled || !WIN_TopLevel(target)->enabled) {
             m.disabled = true;
             return m;
         }
     }
-    POINT o = WIN_ClientOrigin(target);
+    POINT o = WINPOS_ClientOrigin(target);
     m.target = target;
     m.client = {m.screen.x - o.x, m.screen.y - o.y};
     return m;
@@ -321,7 +321,7 @@ static void MESSAGE_ActivateOwnedPopup(WND* disabled) {
     WND* popup = nullptr;
     for (WND* w : WIN_All())
         if (w->owner == disabled && w->visible && w->enabled) popup = w;
-    if (popup) WIN_Activate(popup, WA_ACTIVE, false);
+    if (popup) FOCUS_Activate(popup, WA_ACTIVE, false);
 }
 
 // A press on an inactive window: WM_MOUSEACTIVATE, then the activation (WM_ACTIVATE with
@@ -332,7 +332,7 @@ static bool MESSAGE_ClickActivate(HWND target, UINT downMessage) {
     LRESULT r = SendMessageA(target, WM_MOUSEACTIVATE, WPARAM(WIN_Handle(top)),
                              MAKELPARAM(HTCLIENT, downMessage));
     if ((r == MA_ACTIVATE || r == kActivateAndEat) && IsWindow(WIN_Handle(top)))
-        WIN_Activate(top, WA_CLICKACTIVE, false);
+        FOCUS_Activate(top, WA_CLICKACTIVE, false);
     return r != kActivateAndEat && r != kNoActivateAndEat && IsWindow(target);
 }
 
@@ -398,7 +398,7 @@ static void MESSAGE_Key(const SDL_KeyboardEvent& e) {
 static void MESSAGE_DesktopFocus(WND* w) {
     if (w->exStyle & WIN_EX_NOACTIVATE) return;
     if (w->enabled) {
-        WIN_Activate(w, WA_ACTIVE, true);
+        FOCUS_Activate(w, WA_ACTIVE, true);
     } else {
         MESSAGE_ActivateOwnedPopup(w);
     }
@@ -427,16 +427,16 @@ static void MESSAGE_WindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: MESSAGE_DesktopFocus(w); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             if (GetActiveWindow() == h && !MESSAGE_FocusStaysOurs())
-                WIN_Activate(nullptr, WA_INACTIVE, true);
+                FOCUS_Activate(nullptr, WA_INACTIVE, true);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             InvalidateRect(h, nullptr, FALSE);
             w->dirty = {0, 0, w->clientWidth, w->clientHeight};
             w->dirtyAny = w->clientWidth > 0 && w->clientHeight > 0;
             break;
-        case SDL_WINDOWEVENT_MOVED: WIN_DesktopMoved(w, e.data1, e.data2); break;
-        case SDL_WINDOWEVENT_MINIMIZED: WIN_DesktopMinimized(w, true); break;
-        case SDL_WINDOWEVENT_RESTORED: WIN_DesktopMinimized(w, false); break;
+        case SDL_WINDOWEVENT_MOVED: WINPOS_DesktopMoved(w, e.data1, e.data2); break;
+        case SDL_WINDOWEVENT_MINIMIZED: WINPOS_DesktopMinimized(w, true); break;
+        case SDL_WINDOWEVENT_RESTORED: WINPOS_DesktopMinimized(w, false); break;
         default: break;
     }
 }
@@ -488,13 +488,13 @@ static LRESULT MESSAGE_EraseBackground(WND* w, HDC dc) {
 static LRESULT MESSAGE_ContextMenu(WND* w, WPARAM wParam, LPARAM lParam) {
     if (w->parent) return SendMessageA(WIN_Handle(w->parent), WM_CONTEXTMENU, wParam, lParam);
     POINT at{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))};
-    if (lParam == -1) at = WIN_ClientOrigin(w);
+    if (lParam == -1) at = WINPOS_ClientOrigin(w);
     MENU_ShowSystemMenu(w, at.x, at.y, lParam == -1);
     return 0;
 }
 
 static LRESULT MESSAGE_RButtonUp(WND* w, LPARAM lParam) {
-    POINT o = WIN_ClientOrigin(w);
+    POINT o = WINPOS_ClientOrigin(w);
     int x = o.x + SHORT(LOWORD(lParam)), y = o.y + SHORT(HIWORD(lParam));
     HWND h = WIN_Handle(w);
     return SendMessageA(h, WM_CONTEXTMENU, WPARAM(h), MAKELPARAM(x, y));
@@ -530,7 +530,7 @@ static LRESULT MESSAGE_SysCommand(WND* w, WPARAM wParam, LPARAM lParam) {
         case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
         case SC_KEYMENU:  // Alt+Space (or a bare SC_KEYMENU): the system menu, from the keyboard
             if (lParam == ' ' || lParam == 0) {
-                POINT o = WIN_ClientOrigin(w);
+                POINT o = WINPOS_ClientOrigin(w);
                 MENU_ShowSystemMenu(w, o.x, o.y, true);
             }
             return 0;

@@ -48,6 +48,8 @@ bool PLATFORM_Init(void) {
 // cursors and the classes are forgotten, and SDL is shut down.
 void PLATFORM_Shutdown(void) {
     WIN_Shutdown();
+    FOCUS_Shutdown();
+    PAINT_Shutdown();
     MSG_Shutdown();
     CURSOR_Shutdown();
     TESTING_mod = 0;
@@ -87,7 +89,7 @@ HCURSOR TEST_ShownCursor(void) { return GetCursor(); }
 void TEST_SetActiveWindow(HWND window) {
     WND* w = WIN_FromHandle(window);
     if (window && !w) return;
-    WIN_Activate(w, WA_ACTIVE, true);
+    FOCUS_Activate(w, WA_ACTIVE, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -99,7 +101,7 @@ static Uint32 TESTING_Target(HWND window, int* x, int* y) {
     WND* w = WIN_FromHandle(window ? window : GetActiveWindow());
     if (!w) return 0;
     WND* top = WIN_TopLevel(w);
-    POINT o = WIN_ClientOrigin(w), t = WIN_ClientOrigin(top);
+    POINT o = WINPOS_ClientOrigin(w), t = WINPOS_ClientOrigin(top);
     *x += o.x - t.x;
     *y += o.y - t.y;
     return top->sdl ? SDL_GetWindowID(top->sdl) : 0;
