@@ -268,11 +268,33 @@ void PAINT_DirtyAll(WND* window);
 // Forgets what the family read from the environment (PLATFORM_Shutdown).
 void PAINT_Shutdown(void);
 
-// Drops the queued messages of a window being destroyed / empties the queue (message.cpp).
+// The message queue (message.cpp).
+// KF_ALTDOWN in a key message's lParam: Alt was held.
+constexpr LPARAM MSG_ALTCONTEXT = LPARAM(1) << 29;
+// Queues a message behind those waiting, with the pointer position it carries; MSG_CursorPos is
+// that position now.
+void MSG_Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT pt);
+POINT MSG_CursorPos(void);
+// Drops the queued messages of a window being destroyed / empties the queue (PLATFORM_Shutdown).
 void MSG_WindowGone(WND* window);
 void MSG_Shutdown(void);
+
+// SDL events into messages (sdlevent.cpp).
+// Takes one waiting SDL event and turns it into messages (posted input, activation, paints);
+// false when none is waiting or SDL video is not running. EVENT_Wait returns as soon as an event
+// is waiting, or after the milliseconds given.
+bool EVENT_TranslateNext(void);
+void EVENT_Wait(int milliseconds);
+// The MK_ flags of the mouse buttons and of Shift and Ctrl that the last events left held, as a
+// mouse message's wParam carries them.
+constexpr UINT EVENT_MK_SHIFT = 0x0004, EVENT_MK_CONTROL = 0x0008;
+UINT EVENT_KeyFlags(void);
 // SDL key code of a virtual key, 0 for none (tests queue keys through it).
-int MSG_SdlKeyFromVk(int virtualKey);
+int EVENT_SdlKeyFromVk(int virtualKey);
+// Forgets the buttons and keys held (PLATFORM_Shutdown).
+void EVENT_Shutdown(void);
+
+// Cursors, menus (cursor.cpp, menu.cpp).
 // The window icon of an icon handle (no change for null or an icon without pixels); where the
 // pointer was last seen, in screen coordinates; frees the cursors (cursor.cpp).
 void CURSOR_SetWindowIcon(SDL_Window* window, HICON icon);

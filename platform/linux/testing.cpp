@@ -51,6 +51,7 @@ void PLATFORM_Shutdown(void) {
     FOCUS_Shutdown();
     PAINT_Shutdown();
     MSG_Shutdown();
+    EVENT_Shutdown();
     CURSOR_Shutdown();
     TESTING_mod = 0;
     TESTING_buttons = 0;
@@ -133,7 +134,7 @@ void TEST_PushMouseButton(HWND window, int button, bool down, int x, int y) {
 
 // Modifier keys are held between their press and release, as SDL reports them with each key.
 void TEST_PushKey(HWND window, int virtualKey, bool down) {
-    SDL_Keycode key = SDL_Keycode(MSG_SdlKeyFromVk(virtualKey));
+    SDL_Keycode key = SDL_Keycode(EVENT_SdlKeyFromVk(virtualKey));
     Uint16 modifier = virtualKey == VK_MENU ? KMOD_LALT : virtualKey == VK_SHIFT ? KMOD_LSHIFT
                       : virtualKey == VK_CONTROL ? KMOD_LCTRL : 0;
     TESTING_mod = down ? (TESTING_mod | modifier) : (TESTING_mod & ~modifier);
