@@ -1,7 +1,7 @@
 // main() of the Linux executables: starts the layer, calls the program's WinMain as Windows'
 // start-up code does, and returns its result.
+#include "linux/init.h"
 #include "linux/internal.h"
-#include "linux/testing.h"
 
 #include <cstring>
 #include <string>

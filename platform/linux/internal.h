@@ -419,8 +419,11 @@ void SHELL_ReapChildren(void);
 int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output, int* status);
 
 // ---------------------------------------------------------------------------------------------
+// The layer as a whole (init.cpp; PLATFORM_Init and PLATFORM_Shutdown are in init.h).
 // Diagnostics of the layer itself go to stderr, one line, prefixed "inimenu: ".
 void PLATFORM_Warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Lets go of the keys and buttons that tests' queued input holds down (testing.cpp).
+void TESTING_Shutdown(void);
 
 // ---------------------------------------------------------------------------------------------
 // The real desktop's parts (desktop.h): msgbox.cpp, commdlg.cpp, shell.cpp.

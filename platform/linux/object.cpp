@@ -1,8 +1,6 @@
-// The registry of live objects behind handles, the last-error value, and the layer's diagnostics.
+// The registry of live objects behind handles, and the last-error value.
 #include "linux/internal.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <unordered_set>
 
 static std::unordered_set<const void*> OBJECT_live;
@@ -34,12 +32,3 @@ int OBJ_LiveCount(OBJKIND kind) { return OBJECT_counts[kind]; }
 // Win32 keeps the last error per thread; the program has one thread.
 DWORD WINAPI GetLastError(void) { return OBJECT_lastError; }
 void WINAPI SetLastError(DWORD error) { OBJECT_lastError = error; }
-
-void PLATFORM_Warn(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::fputs("inimenu: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    va_end(args);
-}

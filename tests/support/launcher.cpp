@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "app/state.h"
+#include "linux/init.h"
 #include "linux/testing.h"
 #include "menu/tree.h"
 #include "screen/text_element.h"

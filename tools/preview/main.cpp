@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app/state.h"
 #include "linux/desktop.h"
+#include "linux/init.h"
 #include "linux/testing.h"
 #include "menu/tree.h"
 #include "nav/activate.h"
