@@ -123,19 +123,22 @@ static const LOCALE_ROW* LOCALE_Lookup(const char* name) {
     return main;
 }
 
-// The row of the last locale name seen: GetACP runs for every profile read and every text drawn,
-// and the name is looked up again only when the variables change.
-static std::string LOCALE_lastName;
-static const LOCALE_ROW* LOCALE_lastRow = nullptr;
+// The family's state: the row of the last locale name seen. GetACP runs for every profile read and
+// every text drawn, and the name is looked up again only when the variables change.
+struct LOCALE_STATE {
+    std::string lastName;
+    const LOCALE_ROW* lastRow = nullptr;
+};
+static LOCALE_STATE LOCALE_state;
 
 static const LOCALE_ROW* LOCALE_Find(void) {
     const char* name = LOCALE_Name();
     const char* key = name ? name : "";  // unset and empty mean the same ("" is never a name)
-    if (!LOCALE_lastRow || LOCALE_lastName != key) {
-        LOCALE_lastRow = LOCALE_Lookup(name);
-        LOCALE_lastName = key;
+    if (!LOCALE_state.lastRow || LOCALE_state.lastName != key) {
+        LOCALE_state.lastRow = LOCALE_Lookup(name);
+        LOCALE_state.lastName = key;
     }
-    return LOCALE_lastRow;
+    return LOCALE_state.lastRow;
 }
 
 std::string LOCALE_LanguageCode(void) { return LOCALE_Find()->code; }

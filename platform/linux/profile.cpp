@@ -52,11 +52,16 @@ struct PROFILE_FILE {
 };
 
 constexpr size_t PROFILE_cacheSize = 8;
-static std::vector<std::unique_ptr<PROFILE_FILE>> PROFILE_cache;  // most recently used first
-static PROFILE_FILE PROFILE_winIni;  // Linux has no win.ini: the one value it answers
-static std::string PROFILE_winIniText;  // the text PROFILE_winIni was parsed from
-static std::string PROFILE_scratch;  // the folded name of the current lookup
-static bool PROFILE_caching = true;  // off only while a benchmark measures the reader without it
+
+// The family's state.
+struct PROFILE_STATE {
+    std::vector<std::unique_ptr<PROFILE_FILE>> cache;  // most recently used first
+    PROFILE_FILE winIni;      // Linux has no win.ini: the one value it answers
+    std::string winIniText;   // the text winIni was parsed from
+    std::string scratch;      // the folded name of the current lookup
+    bool caching = true;      // off only while a benchmark measures the reader without it
+};
+static PROFILE_STATE PROFILE_state;
 
 // ---------------------------------------------------------------------------------------------
 // Text
@@ -221,20 +226,21 @@ static bool PROFILE_Find(LPCSTR fileName, std::string* path, struct stat* info) 
 // modification time are those it was read with; null when there is no readable file. The cache
 // knows files by their identity, so every name of a file finds its entry.
 static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
-    if (!PROFILE_caching) PROFILE_cache.clear();
+    std::vector<std::unique_ptr<PROFILE_FILE>>& cache = PROFILE_state.cache;
+    if (!PROFILE_state.caching) cache.clear();
     std::string path;
     struct stat info;
     if (!PROFILE_Find(fileName, &path, &info) || !S_ISREG(info.st_mode)) return nullptr;
     UINT codePage = GetACP();
-    auto cached = std::find_if(PROFILE_cache.begin(), PROFILE_cache.end(), [&](const auto& file) {
+    auto cached = std::find_if(cache.begin(), cache.end(), [&](const auto& file) {
         return file->device == info.st_dev && file->inode == info.st_ino;
     });
-    if (cached != PROFILE_cache.end()) {
+    if (cached != cache.end()) {
         if (PROFILE_SameFile(**cached, info, codePage)) {
-            std::rotate(PROFILE_cache.begin(), cached, cached + 1);
-            return PROFILE_cache.front().get();
+            std::rotate(cache.begin(), cached, cached + 1);
+            return cache.front().get();
         }
-        PROFILE_cache.erase(cached);
+        cache.erase(cached);
     }
     std::unique_ptr<PROFILE_FILE> file;
     try {
@@ -243,9 +249,9 @@ static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
         return nullptr;
     }
     if (!file) return nullptr;
-    if (PROFILE_cache.size() == PROFILE_cacheSize) PROFILE_cache.pop_back();
-    PROFILE_cache.insert(PROFILE_cache.begin(), std::move(file));
-    return PROFILE_cache.front().get();
+    if (cache.size() == PROFILE_cacheSize) cache.pop_back();
+    cache.insert(cache.begin(), std::move(file));
+    return cache.front().get();
 }
 
 // Linux has no win.ini. The one value the program reads from it, [intl] sLanguage, comes from the
@@ -253,12 +259,12 @@ static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
 static const PROFILE_FILE* PROFILE_WinIni(void) {
     std::string text = "[intl]\r\nsLanguage=" + LOCALE_LanguageCode() + "\r\n";
     UINT codePage = GetACP();
-    if (PROFILE_winIniText != text || PROFILE_winIni.codePage != codePage) {
-        PROFILE_winIniText = text;
-        PROFILE_winIni.codePage = codePage;
-        PROFILE_Parse(&PROFILE_winIni, text);
+    if (PROFILE_state.winIniText != text || PROFILE_state.winIni.codePage != codePage) {
+        PROFILE_state.winIniText = text;
+        PROFILE_state.winIni.codePage = codePage;
+        PROFILE_Parse(&PROFILE_state.winIni, text);
     }
-    return &PROFILE_winIni;
+    return &PROFILE_state.winIni;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -269,15 +275,15 @@ static const PROFILE_SECTION* PROFILE_FindSection(const PROFILE_FILE* file, LPCS
                                                   bool trim) {
     if (!file) return nullptr;
     std::string_view wanted = trim ? PROFILE_Trim(name) : std::string_view(name);
-    auto found = file->index.find(PROFILE_Fold(wanted, file->codePage, &PROFILE_scratch));
+    auto found = file->index.find(PROFILE_Fold(wanted, file->codePage, &PROFILE_state.scratch));
     return found == file->index.end() ? nullptr : &file->sections[found->second];
 }
 
 static const PROFILE_ENTRY* PROFILE_FindEntry(const PROFILE_FILE* file,
                                               const PROFILE_SECTION* section, LPCSTR key) {
     if (!section) return nullptr;
-    PROFILE_Fold(PROFILE_Trim(key), file->codePage, &PROFILE_scratch);
-    auto found = section->index.find(PROFILE_scratch);
+    PROFILE_Fold(PROFILE_Trim(key), file->codePage, &PROFILE_state.scratch);
+    auto found = section->index.find(PROFILE_state.scratch);
     return found == section->index.end() ? nullptr : &section->entries[found->second];
 }
 
@@ -381,6 +387,6 @@ DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 }
 
 void TEST_SetProfileCache(bool enabled) {
-    PROFILE_caching = enabled;
-    if (!enabled) PROFILE_cache.clear();
+    PROFILE_state.caching = enabled;
+    if (!enabled) PROFILE_state.cache.clear();
 }

@@ -23,9 +23,12 @@ extern char** environ;
 
 constexpr INT_PTR SHELL_STARTED = 33;  // any value above 32 means success
 
-// Children started and not yet reaped. Only these are waited for, so that no other part of the
-// process loses the exit status of a child of its own.
-static std::vector<pid_t> SHELL_children;
+// The family's state: the children started and not yet reaped. Only these are waited for, so that
+// no other part of the process loses the exit status of a child of its own.
+struct SHELL_STATE {
+    std::vector<pid_t> children;
+};
+static SHELL_STATE SHELL_state;
 
 static HINSTANCE SHELL_Result(INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
 
@@ -178,7 +181,7 @@ static int SHELL_Spawn(const std::vector<std::string>& args, const std::string& 
                        : posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error == 0) SHELL_children.push_back(pid);
+    if (error == 0) SHELL_state.children.push_back(pid);
     return error;
 }
 
@@ -238,7 +241,7 @@ HINSTANCE SHELL_RealExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR paramet
 
 // Reaps every child that has ended, without waiting for those still running.
 void SHELL_ReapChildren(void) {
-    std::erase_if(SHELL_children, [](pid_t pid) {
+    std::erase_if(SHELL_state.children, [](pid_t pid) {
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);
         return done == pid || (done < 0 && errno == ECHILD);

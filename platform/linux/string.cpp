@@ -45,14 +45,19 @@ static char32_t STRING_ToLower(char32_t c) {
 }
 
 using STRING_TABLE = std::array<unsigned char, 256>;
-static std::map<UINT, STRING_TABLE> STRING_lowerTables;
+
+// The family's state: the lower-case table of each code page, made on first use.
+struct STRING_STATE {
+    std::map<UINT, STRING_TABLE> lowerTables;
+};
+static STRING_STATE STRING_state;
 
 // Byte -> its lower-case byte in the code page: ASCII everywhere, and the letters of single-byte
 // code pages whose lower-case form the page also holds.
 static const unsigned char* STRING_LowerTable(UINT codePage) {
-    auto known = STRING_lowerTables.find(codePage);
-    if (known != STRING_lowerTables.end()) return known->second.data();
-    STRING_TABLE& table = STRING_lowerTables[codePage];
+    auto known = STRING_state.lowerTables.find(codePage);
+    if (known != STRING_state.lowerTables.end()) return known->second.data();
+    STRING_TABLE& table = STRING_state.lowerTables[codePage];
     for (int b = 0; b < 256; b++) {
         table[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
     }

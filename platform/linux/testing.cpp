@@ -85,8 +85,8 @@ void TEST_PushMouseButton(HWND window, int button, bool down, int x, int y) {
     e.button.clicks = 1;
     e.button.x = x;
     e.button.y = y;
-    TESTING_state.buttons =
-        down ? (TESTING_state.buttons | SDL_BUTTON(button)) : (TESTING_state.buttons & ~SDL_BUTTON(button));
+    Uint32& held = TESTING_state.buttons;
+    held = down ? (held | SDL_BUTTON(button)) : (held & ~SDL_BUTTON(button));
     SDL_PushEvent(&e);
 }
 
@@ -95,7 +95,8 @@ void TEST_PushKey(HWND window, int virtualKey, bool down) {
     SDL_Keycode key = SDL_Keycode(EVENT_SdlKeyFromVk(virtualKey));
     Uint16 modifier = virtualKey == VK_MENU ? KMOD_LALT : virtualKey == VK_SHIFT ? KMOD_LSHIFT
                       : virtualKey == VK_CONTROL ? KMOD_LCTRL : 0;
-    TESTING_state.mod = down ? (TESTING_state.mod | modifier) : (TESTING_state.mod & ~modifier);
+    Uint16& mod = TESTING_state.mod;
+    mod = down ? (mod | modifier) : (mod & ~modifier);
     SDL_Event e{};
     e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     WND* w = WIN_TopLevel(WIN_FromHandle(window));
