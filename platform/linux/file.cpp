@@ -273,9 +273,9 @@ static bool FILE_Disposition(DWORD disposition, int* flags) {
 // INVALID_HANDLE_VALUE on failure. Differs: share modes are not enforced (see above); the security
 // attributes, other flags and the template are ignored; a FIFO or a socket is refused with
 // ERROR_ACCESS_DENIED.
-HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
-                          LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                          HANDLE templateFile) {
+HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, [[maybe_unused]] DWORD shareMode,
+                          [[maybe_unused]] LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                          DWORD flags, [[maybe_unused]] HANDLE templateFile) {
     bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
     int openFlags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     bool valid = FILE_Disposition(disposition, &openFlags);

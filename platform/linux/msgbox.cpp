@@ -224,7 +224,8 @@ static bool MSGBOX_Zenity(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t, UIN
     MSGBOX_ZENITY z = MSGBOX_ZenityCommand(text, caption, t, type);
     std::string output;
     int status = 0;
-    if (SHELL_RunAndWait(z.args, &output, &status) != 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+    if (SHELL_RunAndWait(z.args, &output, &status) != 0 || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > 1)
         return false;
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
     *answer = WEXITSTATUS(status) == 0 ? z.okId : z.cancelId;

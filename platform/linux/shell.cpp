@@ -232,8 +232,9 @@ static INT_PTR SHELL_Open(const char* file, LPCSTR parameters, LPCSTR directory)
 // The real desktop's ShellExecuteA. Verbs other than "open" (or none) have no association here.
 // The owner is not used: no error box is shown, the result tells. There is nothing to hide on
 // Linux, so SW_HIDE and every other show command start the program as it starts itself.
-HINSTANCE SHELL_RealExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                            LPCSTR directory, INT showCommand) {
+HINSTANCE SHELL_RealExecute([[maybe_unused]] HWND owner, LPCSTR verb, LPCSTR file,
+                            LPCSTR parameters, LPCSTR directory,
+                            [[maybe_unused]] INT showCommand) {
     if (verb && strcasecmp(verb, "open") != 0) return SHELL_Result(SE_ERR_NOASSOC);
     if (!file || !*file) return SHELL_Result(SE_ERR_FNF);
     return SHELL_Result(SHELL_Open(file, parameters, directory));
@@ -256,10 +257,8 @@ HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR para
     return DESKTOP_Get()->shellExecute(owner, verb, file, parameters, directory, showCommand);
 }
 
-// Runs a program found on PATH (a dialog or box program) with its standard output on a pipe, reads
-// that to its end and waits for the program: what it shows is modal. Its standard error is discarded (toolkit chatter).
-// Returns 0 with the output and wait status, or the errno of a failed start (ENOENT: no such
-// program).
+// For the dialog and box programs: what they show is modal, so the program is waited for; its
+// standard error (toolkit chatter) is discarded.
 int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output,
                               int* status) {
     int pipeFds[2];
