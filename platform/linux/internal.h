@@ -1,6 +1,42 @@
 // What the families of the Linux layer share among themselves: the objects behind the handles, the
 // pixel surfaces that drawing writes into, and the few calls one family makes into another.
-// Nothing outside platform/linux/ includes this header (tests use testing.h).
+// Nothing outside platform/linux/ includes this header but the layer's own white-box tests; the
+// executables use init.h, the other tests testing.h.
+//
+// One file per family of calls, as Wine keeps one per API family. A family's helpers carry its
+// prefix, and its mutable state is one record in its file (CURSOR_state, ...), so that resetting
+// the family is one assignment; PLATFORM_Shutdown resets the windows, messages, input and cursors.
+//   init.cpp      PLATFORM_  starting and stopping the layer, its diagnostics
+//   object.cpp    OBJ_       the live objects behind handles, the last error
+//   profile.cpp   PROFILE_   GetPrivateProfileStringA, GetProfileStringA
+//   file.cpp      FILE_      OpenFile and the _l calls, CreateFileA and the calls on its handles
+//   path.cpp      PATH_      Windows paths made native, the current directory
+//   memory.cpp    MEMORY_    GlobalAlloc ... LocalFree
+//   string.cpp    STRING_    lstrcmpA, lstrcmpiA, lstrlenA, lstrcpynA
+//   locale.cpp    LOCALE_    the language code and GetACP from the POSIX locale
+//   codepage.cpp  CP_        every conversion between the ANSI code pages, Unicode and UTF-8
+//   dc.cpp        DC_        device contexts, stock objects, selection, deletion
+//   bitmap.cpp    BMP_       bitmaps, BitBlt, StretchDIBits
+//   palette.cpp              logical palettes
+//   font.cpp      FONT_      fonts through fontconfig and FreeType
+//   text.cpp      TEXT_      DrawTextA, TextOutA, GetTextExtentPoint32A
+//   window.cpp    WIN_       window records, classes, creation, destruction, window text
+//   winpos.cpp    WINPOS_    rectangles, placement, MoveWindow, ShowWindow
+//   focus.cpp     FOCUS_     activation, keyboard focus, enabling
+//   painting.cpp  PAINT_     the update region, BeginPaint, the present to the screen
+//   message.cpp   MSG_       the queue: Get/Peek/Post/Send/Dispatch/TranslateMessage
+//   defwnd.cpp    DEFWND_    DefWindowProcA
+//   sdlevent.cpp  EVENT_     SDL events into WM_* messages
+//   cursor.cpp    CURSOR_    cursors and icons, the capture, the pointer position
+//   menu.cpp      MENU_      the system menu and its popup
+//   dialog.cpp    DIALOG_    DialogBoxParamA and its controls
+//   msgbox.cpp    MSGBOX_    MessageBoxA
+//   commdlg.cpp   COMMDLG_   GetOpenFileNameA, GetSaveFileNameA
+//   shell.cpp     SHELL_     ShellExecuteA and the children it starts
+//   desktop.cpp   DESKTOP_   the desktop in use (desktop.h)
+//   resource.cpp  RES_       the program's resources
+//   testing.cpp   TEST_      the calls of testing.h
+//   entry.cpp                main() of the executables
 #pragma once
 
 #include "winapi.h"
@@ -151,7 +187,7 @@ void FONT_StartLoading(void);
 const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character);
 
 // ---------------------------------------------------------------------------------------------
-// Windows (window.cpp, message.cpp)
+// Windows: records, geometry, focus, painting, messages, input (window.cpp ... sdlevent.cpp)
 
 struct WNDCLASSOBJ {
     std::string name;  // compared without regard to case
@@ -280,7 +316,7 @@ void MSG_WindowGone(WND* window);
 void MSG_Shutdown(void);
 
 // SDL events into messages (sdlevent.cpp).
-// Takes one waiting SDL event and turns it into messages (posted input, activation, paints);
+// Takes one waiting SDL event and turns it into messages (posted input, activation, invalidation);
 // false when none is waiting or SDL video is not running. EVENT_Wait returns as soon as an event
 // is waiting, or after the milliseconds given.
 bool EVENT_TranslateNext(void);
