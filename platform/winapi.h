@@ -252,7 +252,7 @@ LPSTR WINAPI lstrcpynA(LPSTR dest, LPCSTR src, int size);
 UINT WINAPI GetACP(void);
 
 // ---------------------------------------------------------------------------------------------
-// Windows and messages (window.cpp, message.cpp)
+// Windows and messages (window.cpp, winpos.cpp, focus.cpp, painting.cpp, message.cpp, defwnd.cpp)
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);

@@ -20,7 +20,11 @@ extern char** environ;
 // The size Win32 documents for the record without its trailing reserved fields (32-bit layout).
 constexpr DWORD COMMDLG_SIZE_VERSION_400 = 76;
 
-static DWORD COMMDLG_error;
+// The family's state.
+struct COMMDLG_STATE {
+    DWORD error = 0;  // CommDlgExtendedError
+};
+static COMMDLG_STATE COMMDLG_state;
 
 struct COMMDLG_FILTER {
     std::string description;
@@ -143,7 +147,7 @@ static std::string COMMDLG_Ask(LPOPENFILENAMEA dialog, bool save, const std::str
         int error = SHELL_RunAndWait(program.arguments(dialog, save, start), &output, &status);
         if (error == ENOENT) continue;
         if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-            COMMDLG_error = CDERR_DIALOGFAILURE;
+            COMMDLG_state.error = CDERR_DIALOGFAILURE;
             return {};
         }
         if (WEXITSTATUS(status) == 1) return {};  // cancelled, or no display to show it on
@@ -187,7 +191,7 @@ static std::string COMMDLG_WithDefaultExtension(const std::string& path, LPCSTR 
 // lpstrFileTitle (cut to its size).
 static BOOL COMMDLG_Store(LPOPENFILENAMEA dialog, const std::string& path) {
     if (path.size() + 1 > dialog->nMaxFile || path.size() >= 0xFFFF) {
-        COMMDLG_error = FNERR_BUFFERTOOSMALL;
+        COMMDLG_state.error = FNERR_BUFFERTOOSMALL;
         WORD needed = static_cast<WORD>(path.size() + 1 > 0xFFFF ? 0xFFFF : path.size() + 1);
         if (dialog->nMaxFile >= sizeof needed)
             std::memcpy(dialog->lpstrFile, &needed, sizeof needed);
@@ -245,16 +249,16 @@ BOOL COMMDLG_RealSave(LPOPENFILENAMEA dialog) { return COMMDLG_Real(dialog, true
 // is a window (CDERR_DIALOGFAILURE).
 static bool COMMDLG_Check(LPOPENFILENAMEA dialog) {
     if (!dialog) {
-        COMMDLG_error = CDERR_INITIALIZATION;
+        COMMDLG_state.error = CDERR_INITIALIZATION;
     } else if (dialog->lStructSize != COMMDLG_SIZE_VERSION_400 &&
                dialog->lStructSize != sizeof(OPENFILENAMEA)) {
-        COMMDLG_error = CDERR_STRUCTSIZE;
+        COMMDLG_state.error = CDERR_STRUCTSIZE;
     } else if (!dialog->lpstrFile || dialog->nMaxFile == 0) {
-        COMMDLG_error = CDERR_INITIALIZATION;
+        COMMDLG_state.error = CDERR_INITIALIZATION;
     } else if (dialog->hwndOwner && !IsWindow(dialog->hwndOwner)) {
-        COMMDLG_error = CDERR_DIALOGFAILURE;
+        COMMDLG_state.error = CDERR_DIALOGFAILURE;
     } else {
-        COMMDLG_error = 0;
+        COMMDLG_state.error = 0;
         return true;
     }
     return false;
@@ -283,4 +287,4 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA dialog) { return COMMDLG_Show(dialo
 BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA dialog) { return COMMDLG_Show(dialog, true); }
 
 // The error of the last dialog call: 0 after a cancel, else a CDERR_ or FNERR_ code.
-DWORD WINAPI CommDlgExtendedError(void) { return COMMDLG_error; }
+DWORD WINAPI CommDlgExtendedError(void) { return COMMDLG_state.error; }

@@ -18,12 +18,16 @@ struct CURSOROBJ {
     const RES_FILE* resource = nullptr;  // the program's resource it was loaded from
 };
 
-// Never destroyed, like the registry of windows: shared cursors live until the layer shuts down.
-static std::vector<CURSOROBJ*>& CURSOR_all = *new std::vector<CURSOROBJ*>;
-static CURSOROBJ* CURSOR_current;
-static HWND CURSOR_capture;
-static POINT CURSOR_position;
-static bool CURSOR_positionKnown;
+// The family's state. Never destroyed, like the windows' state: shared cursors live until the
+// layer shuts down.
+struct CURSOR_STATE {
+    std::vector<CURSOROBJ*> all;
+    CURSOROBJ* current = nullptr;  // the cursor shown; null: the pointer is hidden
+    HWND capture = nullptr;
+    POINT position{0, 0};  // where the last mouse event put the pointer, in screen coordinates
+    bool positionKnown = false;
+};
+static CURSOR_STATE& CURSOR_state = *new CURSOR_STATE;
 
 // ---------------------------------------------------------------------------------------------
 // Monochrome cursors. Win32 combines an AND and an XOR mask with the screen (AND 0 XOR 0 black,
@@ -77,7 +81,7 @@ static CURSOROBJ* CURSOR_New(bool icon) {
     c->hdr.stock = true;  // shared: never destroyed by the program, not counted as its objects
     OBJ_Register(&c->hdr, OBJ_CURSOR);
     c->icon = icon;
-    CURSOR_all.push_back(c);
+    CURSOR_state.all.push_back(c);
     return c;
 }
 
@@ -101,7 +105,7 @@ static const WORD CURSOR_systemIcons[] = {32512, 32513, 32514, 32515, 32516, 325
 
 static HCURSOR CURSOR_LoadSystem(LPCSTR name, bool icon) {
     WORD id = IS_INTRESOURCE(name) ? LOWORD(name) : 0;
-    for (CURSOROBJ* c : CURSOR_all)
+    for (CURSOROBJ* c : CURSOR_state.all)
         if (c->icon == icon && !c->resource && c->systemId == id) return CURSOR_Handle(c);
     const CURSOR_SYSTEM* found = nullptr;
     for (const CURSOR_SYSTEM& s : CURSOR_systemCursors)
@@ -124,7 +128,7 @@ static HCURSOR CURSOR_LoadResource(LPCSTR name, bool icon) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    for (CURSOROBJ* c : CURSOR_all)
+    for (CURSOROBJ* c : CURSOR_state.all)
         if (c->resource == file && c->icon == icon) return CURSOR_Handle(c);
     RES_IMAGE image;
     if (!RES_DecodeIconFile(file->data, file->size, !icon, &image)) {
@@ -181,8 +185,8 @@ void CURSOR_SetWindowIcon(SDL_Window* window, HICON icon) {
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {
     auto* c = reinterpret_cast<CURSOROBJ*>(OBJ_Check(cursor, OBJ_CURSOR));
     if (cursor && !c) return nullptr;
-    CURSOROBJ* previous = CURSOR_current;
-    CURSOR_current = c;
+    CURSOROBJ* previous = CURSOR_state.current;
+    CURSOR_state.current = c;
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         if (c && c->sdl) SDL_SetCursor(c->sdl);
         SDL_ShowCursor(c ? SDL_ENABLE : SDL_DISABLE);
@@ -191,19 +195,18 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) {
 }
 
 // GetCursor: the cursor set last (null while the pointer is hidden).
-HCURSOR WINAPI GetCursor(void) { return CURSOR_current ? CURSOR_Handle(CURSOR_current) : nullptr; }
+HCURSOR WINAPI GetCursor(void) {
+    return CURSOR_state.current ? CURSOR_Handle(CURSOR_state.current) : nullptr;
+}
 
 void CURSOR_Shutdown(void) {
-    for (CURSOROBJ* c : CURSOR_all) {
+    for (CURSOROBJ* c : CURSOR_state.all) {
         if (c->sdl) SDL_FreeCursor(c->sdl);
         if (c->image) SDL_FreeSurface(c->image);
         OBJ_Unregister(&c->hdr);
         delete c;
     }
-    CURSOR_all.clear();
-    CURSOR_current = nullptr;
-    CURSOR_capture = nullptr;
-    CURSOR_positionKnown = false;
+    CURSOR_state = {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,8 +220,8 @@ HWND WINAPI SetCapture(HWND window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    HWND previous = IsWindow(CURSOR_capture) ? CURSOR_capture : nullptr;
-    CURSOR_capture = window;
+    HWND previous = IsWindow(CURSOR_state.capture) ? CURSOR_state.capture : nullptr;
+    CURSOR_state.capture = window;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_CaptureMouse(SDL_TRUE);
     if (previous && previous != window)
         SendMessageA(previous, WM_CAPTURECHANGED, 0, LPARAM(window));
@@ -228,8 +231,8 @@ HWND WINAPI SetCapture(HWND window) {
 // ReleaseCapture: the window that held the capture gets WM_CAPTURECHANGED; TRUE also when no
 // window held it.
 BOOL WINAPI ReleaseCapture(void) {
-    HWND previous = IsWindow(CURSOR_capture) ? CURSOR_capture : nullptr;
-    CURSOR_capture = nullptr;
+    HWND previous = IsWindow(CURSOR_state.capture) ? CURSOR_state.capture : nullptr;
+    CURSOR_state.capture = nullptr;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_CaptureMouse(SDL_FALSE);
     if (previous) SendMessageA(previous, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
@@ -237,13 +240,13 @@ BOOL WINAPI ReleaseCapture(void) {
 
 // GetCapture: the window holding the capture; null once that window is gone.
 HWND WINAPI GetCapture(void) {
-    if (CURSOR_capture && !IsWindow(CURSOR_capture)) CURSOR_capture = nullptr;
-    return CURSOR_capture;
+    if (CURSOR_state.capture && !IsWindow(CURSOR_state.capture)) CURSOR_state.capture = nullptr;
+    return CURSOR_state.capture;
 }
 
 void CURSOR_TrackPosition(int screenX, int screenY) {
-    CURSOR_position = {screenX, screenY};
-    CURSOR_positionKnown = true;
+    CURSOR_state.position = {screenX, screenY};
+    CURSOR_state.positionKnown = true;
 }
 
 // GetCursorPos: where the last mouse event put the pointer; before any, SDL's global position.
@@ -252,12 +255,12 @@ BOOL WINAPI GetCursorPos(LPPOINT point) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (!CURSOR_positionKnown && SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (!CURSOR_state.positionKnown && SDL_WasInit(SDL_INIT_VIDEO)) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         *point = {x, y};
         return TRUE;
     }
-    *point = CURSOR_position;
+    *point = CURSOR_state.position;
     return TRUE;
 }

@@ -5,8 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-// Every live device context, so that a window's DCs can be released when it goes.
-static std::vector<DCOBJ*> DC_live;
+struct DC_STOCK;
+
+// The family's state.
+struct DC_STATE {
+    std::vector<DCOBJ*> live;  // every live DC, so that a window's DCs go with it
+    DC_STOCK* stock = nullptr;  // made on first use; never freed: stock objects live as long as
+                                // the process
+};
+static DC_STATE DC_state;
 
 // ---------------------------------------------------------------------------------------------
 // Stock objects: made once, on first use, and never deleted.
@@ -33,9 +40,8 @@ static const COLORREF DC_stockBrushColours[6] = {0xFFFFFF, 0xC0C0C0, 0x808080,
                                                  0x404040, 0x000000, 0x000000};
 
 static DC_STOCK* DC_Stock(void) {
-    static DC_STOCK* stock = nullptr;  // never freed: stock objects live as long as the process
-    if (stock) return stock;
-    stock = new DC_STOCK;
+    if (DC_state.stock) return DC_state.stock;
+    DC_STOCK* stock = DC_state.stock = new DC_STOCK;
     for (int i = 0; i < 6; i++) {
         stock->brushes[i].hdr.stock = true;
         stock->brushes[i].colour = DC_stockBrushColours[i];
@@ -99,7 +105,7 @@ static DCOBJ* DC_Create(WND* window, bool screen, BITMAPOBJ* bitmap) {
     dc->palette->selectCount++;
     dc->brush->selectCount++;
     OBJ_Register(&dc->hdr, OBJ_DC);
-    DC_live.push_back(dc);
+    DC_state.live.push_back(dc);
     return dc;
 }
 
@@ -109,7 +115,7 @@ static void DC_Destroy(DCOBJ* dc) {
     dc->font->selectCount--;
     dc->palette->selectCount--;
     dc->brush->selectCount--;
-    DC_live.erase(std::find(DC_live.begin(), DC_live.end(), dc));
+    DC_state.live.erase(std::find(DC_state.live.begin(), DC_state.live.end(), dc));
     OBJ_Unregister(&dc->hdr);
     delete dc;
 }
@@ -151,7 +157,7 @@ void DC_Touched(DCOBJ* dc, const RECT& rect) {
 
 void DC_WindowGone(WND* window) {
     std::vector<DCOBJ*> gone;
-    for (DCOBJ* dc : DC_live)
+    for (DCOBJ* dc : DC_state.live)
         if (dc->window == window) gone.push_back(dc);
     for (DCOBJ* dc : gone) DC_Destroy(dc);
 }
@@ -187,7 +193,7 @@ int WINAPI ReleaseDC(HWND window, HDC dc) {
     WND* wnd = object->window;
     if (wnd && window && WIN_FromHandle(window) != wnd) return 0;
     DC_Destroy(object);
-    if (wnd) WIN_Present(wnd);
+    if (wnd) PAINT_Present(wnd);
     return 1;
 }
 
@@ -205,7 +211,7 @@ BOOL WINAPI DeleteDC(HDC dc) {
     if (!object) return FALSE;
     WND* wnd = object->window;
     DC_Destroy(object);
-    if (wnd) WIN_Present(wnd);
+    if (wnd) PAINT_Present(wnd);
     return TRUE;
 }
 
@@ -216,8 +222,8 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
     if (!DC_FromHandle(dc)) return 0;
     int width = 0, height = 0;
     switch (index) {
-    case HORZRES: WIN_ScreenSize(&width, &height); return width;
-    case VERTRES: WIN_ScreenSize(&width, &height); return height;
+    case HORZRES: WINPOS_ScreenSize(&width, &height); return width;
+    case VERTRES: WINPOS_ScreenSize(&width, &height); return height;
     case BITSPIXEL: return 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;

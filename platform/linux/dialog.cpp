@@ -362,11 +362,11 @@ static HWND DIALOG_Create(HINSTANCE instance, const RES_DIALOG* t, HWND owner, D
     int caption = (style & WS_CAPTION) == WS_CAPTION ? 20 : 0;
     int width = client.right - client.left, height = client.bottom - client.top;
     POINT origin{0, 0};
-    if (WND* o = WIN_FromHandle(owner)) origin = WIN_ClientOrigin(o);
+    if (WND* o = WIN_FromHandle(owner)) origin = WINPOS_ClientOrigin(o);
     POINT at{origin.x + client.left, origin.y + client.top};
     if (t->style & DS_CENTER) {
         int screenW, screenH;
-        WIN_ScreenSize(&screenW, &screenH);
+        WINPOS_ScreenSize(&screenW, &screenH);
         at = {(screenW - width) / 2, (screenH - height - caption) / 2 + caption};
     }
     DWORD exStyle = (t->style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;

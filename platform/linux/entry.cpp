@@ -1,14 +1,15 @@
 // main() of the Linux executables: starts the layer, calls the program's WinMain as Windows'
 // start-up code does, and returns its result.
+#include "linux/init.h"
 #include "linux/internal.h"
-#include "linux/testing.h"
 
 #include <cstring>
 #include <string>
 
 // The module's instance handle: any non-null value names the program's own module (its
 // resources); this one points at a byte of the program, as an HINSTANCE points at its image.
-static char ENTRY_module;
+// Nothing is ever read or written through it.
+static const char ENTRY_module = 0;
 
 // One argument quoted as the C runtime splits a Windows command line: arguments with a blank, a
 // tab or a quote (or empty ones) in quotes; a quote escaped with a backslash, and the
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         ENTRY_AppendArgument(&commandLine, argv[i]);
     }
-    int result = WinMain(reinterpret_cast<HINSTANCE>(&ENTRY_module), nullptr, commandLine.data(),
-                         SW_SHOWDEFAULT);
+    auto instance = reinterpret_cast<HINSTANCE>(const_cast<char*>(&ENTRY_module));
+    int result = WinMain(instance, nullptr, commandLine.data(), SW_SHOWDEFAULT);
     PLATFORM_Shutdown();
     return result;
 }

@@ -29,10 +29,14 @@ struct FILEOBJ {
     bool canWrite = false;
 };
 
-// OpenFile's HFILEs: multiples of 4 as Win32's handles are, never handed out twice, so that a
-// closed HFILE stays invalid (and OF_EXIST's 1 is never a handle).
-static std::unordered_map<HFILE, FILEOBJ*> FILE_numbers;
-static uint32_t FILE_nextNumber = 1;  // times 4
+// The family's state: the files OpenFile opened, by their HFILEs. Those are multiples of 4 as
+// Win32's handles are, never handed out twice, so that a closed HFILE stays invalid (and
+// OF_EXIST's 1 is never a handle).
+struct FILE_STATE {
+    std::unordered_map<HFILE, FILEOBJ*> numbers;
+    uint32_t nextNumber = 1;  // times 4
+};
+static FILE_STATE FILE_state;
 
 static const struct {
     int errnoValue;
@@ -111,8 +115,8 @@ static FILEOBJ* FILE_FromHandle(HANDLE handle) {
 }
 
 static FILEOBJ* FILE_FromNumber(HFILE number) {
-    auto found = FILE_numbers.find(number);
-    if (found == FILE_numbers.end()) {
+    auto found = FILE_state.numbers.find(number);
+    if (found == FILE_state.numbers.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
@@ -122,10 +126,11 @@ static FILEOBJ* FILE_FromNumber(HFILE number) {
 static HFILE FILE_Number(FILEOBJ* file) {
     HFILE number;
     do {
-        if (FILE_nextNumber > 0x1FFFFFFF) FILE_nextNumber = 1;  // wraps after half a billion opens
-        number = static_cast<HFILE>(FILE_nextNumber++ * 4);
-    } while (FILE_numbers.count(number));
-    FILE_numbers[number] = file;
+        uint32_t& next = FILE_state.nextNumber;
+        if (next > 0x1FFFFFFF) next = 1;  // wraps after half a billion opens
+        number = static_cast<HFILE>(next++ * 4);
+    } while (FILE_state.numbers.count(number));
+    FILE_state.numbers[number] = file;
     return number;
 }
 
@@ -239,7 +244,7 @@ LONG WINAPI _llseek(HFILE number, LONG offset, int origin) {
 HFILE WINAPI _lclose(HFILE number) {
     FILEOBJ* file = FILE_FromNumber(number);
     if (!file) return HFILE_ERROR;
-    FILE_numbers.erase(number);
+    FILE_state.numbers.erase(number);
     FILE_Close(file);
     return 0;
 }
@@ -268,9 +273,9 @@ static bool FILE_Disposition(DWORD disposition, int* flags) {
 // INVALID_HANDLE_VALUE on failure. Differs: share modes are not enforced (see above); the security
 // attributes, other flags and the template are ignored; a FIFO or a socket is refused with
 // ERROR_ACCESS_DENIED.
-HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
-                          LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                          HANDLE templateFile) {
+HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, [[maybe_unused]] DWORD shareMode,
+                          [[maybe_unused]] LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                          DWORD flags, [[maybe_unused]] HANDLE templateFile) {
     bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
     int openFlags = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     bool valid = FILE_Disposition(disposition, &openFlags);

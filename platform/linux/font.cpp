@@ -67,32 +67,37 @@ struct FONT_CACHE {
     std::map<std::tuple<FONT_FILE*, long, long, bool, bool>, std::unique_ptr<FONT_FACE>> faces;
 };
 
-static FONT_CACHE* FONT_cache = nullptr;
-// The thread that makes the cache when FONT_StartLoading was called; joined at the first use.
-static std::thread* FONT_loader = nullptr;
+// The family's state.
+struct FONT_STATE {
+    FONT_CACHE* cache = nullptr;  // never freed
+    // The thread that makes the cache when FONT_StartLoading was called; joined at the first use.
+    std::thread* loader = nullptr;
+};
+static FONT_STATE FONT_state;
 
 static void FONT_CreateCache(void) {
-    FONT_cache = new FONT_CACHE;
-    if (FT_Init_FreeType(&FONT_cache->library) != 0 || !FcInit()) {
+    FONT_state.cache = new FONT_CACHE;
+    if (FT_Init_FreeType(&FONT_state.cache->library) != 0 || !FcInit()) {
         PLATFORM_Warn("cannot start FreeType or fontconfig; no text is drawn");
-        FONT_cache->failed = true;
+        FONT_state.cache->failed = true;
     }
 }
 
 // fontconfig reads its whole configuration when it is first used, which takes milliseconds; the
 // executables start that on a helper thread while SDL starts (the thread touches nothing else).
 void FONT_StartLoading(void) {
-    if (!FONT_cache && !FONT_loader) FONT_loader = new std::thread(FONT_CreateCache);
+    if (!FONT_state.cache && !FONT_state.loader)
+        FONT_state.loader = new std::thread(FONT_CreateCache);
 }
 
 static FONT_CACHE* FONT_Cache(void) {
-    if (FONT_loader) {
-        FONT_loader->join();
-        delete FONT_loader;
-        FONT_loader = nullptr;
+    if (FONT_state.loader) {
+        FONT_state.loader->join();
+        delete FONT_state.loader;
+        FONT_state.loader = nullptr;
     }
-    if (!FONT_cache) FONT_CreateCache();
-    return FONT_cache->failed ? nullptr : FONT_cache;
+    if (!FONT_state.cache) FONT_CreateCache();
+    return FONT_state.cache->failed ? nullptr : FONT_state.cache;
 }
 
 // Loads a font file's face once; null when FreeType cannot read it.

@@ -1,12 +1,49 @@
 // What the families of the Linux layer share among themselves: the objects behind the handles, the
 // pixel surfaces that drawing writes into, and the few calls one family makes into another.
-// Nothing outside platform/linux/ includes this header (tests use testing.h).
+// Nothing outside platform/linux/ includes this header but the layer's own white-box tests; the
+// executables use init.h, the other tests testing.h.
+//
+// One file per family of calls, as Wine keeps one per API family. A family's helpers carry its
+// prefix, and its mutable state is one record in its file (CURSOR_state, ...), so that resetting
+// the family is one assignment; PLATFORM_Shutdown resets the windows, messages, input and cursors.
+//   init.cpp      PLATFORM_  starting and stopping the layer, its diagnostics
+//   object.cpp    OBJ_       the live objects behind handles, the last error
+//   profile.cpp   PROFILE_   GetPrivateProfileStringA, GetProfileStringA
+//   file.cpp      FILE_      OpenFile and the _l calls, CreateFileA and the calls on its handles
+//   path.cpp      PATH_      Windows paths made native, the current directory
+//   memory.cpp    MEMORY_    GlobalAlloc ... LocalFree
+//   string.cpp    STRING_    lstrcmpA, lstrcmpiA, lstrlenA, lstrcpynA
+//   locale.cpp    LOCALE_    the language code and GetACP from the POSIX locale
+//   codepage.cpp  CP_        every conversion between the ANSI code pages, Unicode and UTF-8
+//   dc.cpp        DC_        device contexts, stock objects, selection, deletion
+//   bitmap.cpp    BMP_       bitmaps, BitBlt, StretchDIBits
+//   palette.cpp              logical palettes
+//   font.cpp      FONT_      fonts through fontconfig and FreeType
+//   text.cpp      TEXT_      DrawTextA, TextOutA, GetTextExtentPoint32A
+//   window.cpp    WIN_       window records, classes, creation, destruction, window text
+//   winpos.cpp    WINPOS_    rectangles, placement, MoveWindow, ShowWindow
+//   focus.cpp     FOCUS_     activation, keyboard focus, enabling
+//   painting.cpp  PAINT_     the update region, BeginPaint, the present to the screen
+//   message.cpp   MSG_       the queue: Get/Peek/Post/Send/Dispatch/TranslateMessage
+//   defwnd.cpp    DEFWND_    DefWindowProcA
+//   sdlevent.cpp  EVENT_     SDL events into WM_* messages
+//   cursor.cpp    CURSOR_    cursors and icons, the capture, the pointer position
+//   menu.cpp      MENU_      the system menu and its popup
+//   dialog.cpp    DIALOG_    DialogBoxParamA and its controls
+//   msgbox.cpp    MSGBOX_    MessageBoxA
+//   commdlg.cpp   COMMDLG_   GetOpenFileNameA, GetSaveFileNameA
+//   shell.cpp     SHELL_     ShellExecuteA and the children it starts
+//   desktop.cpp   DESKTOP_   the desktop in use (desktop.h)
+//   resource.cpp  RES_       the program's resources
+//   testing.cpp   TEST_      the calls of testing.h
+//   entry.cpp                main() of the executables
 #pragma once
 
 #include "winapi.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SDL_Window;
@@ -150,7 +187,7 @@ void FONT_StartLoading(void);
 const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character);
 
 // ---------------------------------------------------------------------------------------------
-// Windows (window.cpp, message.cpp)
+// Windows: records, geometry, focus, painting, messages, input (window.cpp ... sdlevent.cpp)
 
 struct WNDCLASSOBJ {
     std::string name;  // compared without regard to case
@@ -200,47 +237,100 @@ struct WND {
     void* extra = nullptr;  // owned by the family that made the window (dialogs, menus)
 };
 
-WND* WIN_FromHandle(HWND window);
-inline HWND WIN_Handle(WND* window) { return reinterpret_cast<HWND>(window); }
-// Copies the window's changed pixels to its SDL window surface and shows them.
-void WIN_Present(WND* window);
-// Size of the screen (the primary display) in pixels.
-void WIN_ScreenSize(int* width, int* height);
-
-// What the families of windows, messages, cursors, menus and dialogs share among themselves.
 // WS_EX_NOACTIVATE: a window that never becomes the active one (the menu popup).
 constexpr DWORD WIN_EX_NOACTIVATE = 0x08000000;
-// Calls a window's procedure; the record stays valid until the call returns even when the
-// window is destroyed meanwhile. 0 for a window that is gone.
-LRESULT WIN_CallProc(WND* window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Records, classes, creation and destruction, text (window.cpp).
+// The window behind a handle, null for a handle that is not a live window; WIN_Checked also sets
+// ERROR_INVALID_WINDOW_HANDLE then. WIN_Alive asks the registry, so it is safe for a freed record.
+WND* WIN_FromHandle(HWND window);
+WND* WIN_Checked(HWND window);
+bool WIN_Alive(const WND* window);
+inline HWND WIN_Handle(WND* window) { return reinterpret_cast<HWND>(window); }
 // Every live window in creation order, the one whose SDL window has an id (null for none), and
 // the top-level window a window belongs to (itself for a top-level window).
 const std::vector<WND*>& WIN_All(void);
 WND* WIN_FromSdlId(uint32_t id);
 WND* WIN_TopLevel(WND* window);
-// The screen position of a window's client area; the visible child of a window at a client
-// point, searched depth first (the window itself when no child is there).
-POINT WIN_ClientOrigin(WND* window);
-WND* WIN_ChildAt(WND* window, POINT client);
-// Makes a top-level window, or another program's window (null), the active one with Win32's
-// messages (WM_ACTIVATEAPP, WM_ACTIVATE, focus); how is WA_ACTIVE or WA_CLICKACTIVE. fromDesktop:
-// the desktop already moved its focus, so the SDL window is not raised.
-void WIN_Activate(WND* window, int how, bool fromDesktop);
-// The desktop moved, minimised or restored a window.
-void WIN_DesktopMoved(WND* window, int clientX, int clientY);
-void WIN_DesktopMinimized(WND* window, bool minimized);
-// ANSI text in the code page of GetACP() as UTF-8 (for SDL).
-std::string WIN_ToUtf8(const char* text);
+// True when the window is the ancestor or one of its descendants.
+bool WIN_IsDescendant(const WND* window, const WND* ancestor);
+// Calls a window's procedure; the record stays valid until the call returns even when the
+// window is destroyed meanwhile. 0 for a window that is gone.
+LRESULT WIN_CallProc(WND* window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Stores a window's text (DefWindowProcA's WM_SETTEXT) and shows it.
 void WIN_SetText(WND* window, const char* text);
 // Destroys every window and forgets the classes (PLATFORM_Shutdown).
 void WIN_Shutdown(void);
 
-// Drops the queued messages of a window being destroyed / empties the queue (message.cpp).
+// Geometry, placement and visibility (winpos.cpp).
+// True for a top-level window with WS_CAPTION, whose caption stands above its client area.
+bool WINPOS_HasCaption(const WND* window);
+// The screen position of a window's client area; the visible child of a window at a client
+// point, searched depth first (the window itself when no child is there).
+POINT WINPOS_ClientOrigin(WND* window);
+WND* WINPOS_ChildAt(WND* window, POINT client);
+// Size of the screen (the primary display) in pixels.
+void WINPOS_ScreenSize(int* width, int* height);
+// Replaces CW_USEDEFAULT in a new window's place and size as Win32 does for its style.
+void WINPOS_Defaults(DWORD style, int* x, int* y, int* width, int* height);
+// Sets the outer rectangle (each side limited to 0..8192) and sizes the client pixels to follow,
+// keeping what overlaps; true when the client size changed. Sends nothing.
+bool WINPOS_SetRect(WND* window, int x, int y, int width, int height);
+// WM_MOVE's lParam: the client area's position (a child's within its parent's client area).
+LPARAM WINPOS_MoveParam(WND* window);
+// The desktop moved, minimised or restored a window.
+void WINPOS_DesktopMoved(WND* window, int clientX, int clientY);
+void WINPOS_DesktopMinimized(WND* window, bool minimized);
+
+// Activation, focus and enabling (focus.cpp).
+// Makes a top-level window, or another program's window (null), the active one with Win32's
+// messages (WM_ACTIVATEAPP, WM_ACTIVATE, focus); how is WA_ACTIVE or WA_CLICKACTIVE. fromDesktop:
+// the desktop already moved its focus, so the SDL window is not raised.
+void FOCUS_Activate(WND* window, int how, bool fromDesktop);
+// A window being hidden or destroyed gives the activation to its owner when that is visible and
+// enabled (else to another program) and the focus away when it or a child holds it; a destroyed
+// one loses the focus without WM_KILLFOCUS.
+void FOCUS_WindowLeaving(WND* window, bool destroyed);
+// A window's SDL window was destroyed: the keyboard goes back to the active window's.
+void FOCUS_SdlWindowGone(WND* window);
+// Forgets the active and focus windows (PLATFORM_Shutdown).
+void FOCUS_Shutdown(void);
+
+// Painting (painting.cpp).
+// Copies the window's changed pixels to its SDL window surface and shows them; marks all of its
+// client pixels changed.
+void PAINT_Present(WND* window);
+void PAINT_DirtyAll(WND* window);
+// Forgets what the family read from the environment (PLATFORM_Shutdown).
+void PAINT_Shutdown(void);
+
+// The message queue (message.cpp).
+// KF_ALTDOWN in a key message's lParam: Alt was held.
+constexpr LPARAM MSG_ALTCONTEXT = LPARAM(1) << 29;
+// Queues a message behind those waiting, with the pointer position it carries; MSG_CursorPos is
+// that position now.
+void MSG_Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT pt);
+POINT MSG_CursorPos(void);
+// Drops the queued messages of a window being destroyed / empties the queue (PLATFORM_Shutdown).
 void MSG_WindowGone(WND* window);
 void MSG_Shutdown(void);
+
+// SDL events into messages (sdlevent.cpp).
+// Takes one waiting SDL event and turns it into messages (posted input, activation, invalidation);
+// false when none is waiting or SDL video is not running. EVENT_Wait returns as soon as an event
+// is waiting, or after the milliseconds given.
+bool EVENT_TranslateNext(void);
+void EVENT_Wait(int milliseconds);
+// The MK_ flags of the mouse buttons and of Shift and Ctrl that the last events left held, as a
+// mouse message's wParam carries them.
+constexpr UINT EVENT_MK_SHIFT = 0x0004, EVENT_MK_CONTROL = 0x0008;
+UINT EVENT_KeyFlags(void);
 // SDL key code of a virtual key, 0 for none (tests queue keys through it).
-int MSG_SdlKeyFromVk(int virtualKey);
+int EVENT_SdlKeyFromVk(int virtualKey);
+// Forgets the buttons and keys held (PLATFORM_Shutdown).
+void EVENT_Shutdown(void);
+
+// Cursors, menus (cursor.cpp, menu.cpp).
 // The window icon of an icon handle (no change for null or an icon without pixels); where the
 // pointer was last seen, in screen coordinates; frees the cursors (cursor.cpp).
 void CURSOR_SetWindowIcon(SDL_Window* window, HICON icon);
@@ -327,16 +417,34 @@ std::string PATH_ToNative(const char* windowsPath);
 bool PATH_Direct(const char* windowsPath, std::string* native);
 
 // ---------------------------------------------------------------------------------------------
-// Code pages (codepage.cpp). The ANSI code page follows the language (GetACP); text drawing
-// converts ANSI bytes to Unicode through it.
+// Code pages (codepage.cpp): every conversion of text between the ANSI code pages, Unicode and
+// UTF-8. The layer knows the code pages GetACP can give (1252, 1250, 1251, 1253, 1254, 932, 936,
+// 949, 950) and takes any other as 1252.
 
+// True when the byte starts a two-byte character in the code page (932, 936, 949, 950 only).
+bool CP_IsLeadByte(UINT codePage, unsigned char byte);
+// ANSI bytes as Unicode, as MultiByteToWideChar reads them: U+FFFD for bytes that are not a
+// character, the C1 control of the same value for the bytes a single-byte page leaves undefined.
 std::u32string CP_ToUnicode(const char* text, int length, UINT codePage);
+// The code point of each byte of a single-byte code page; 0 for the bytes from 0x80 that are not a
+// character, and for all of them in a double-byte or unknown code page or without a converter.
+void CP_ByteTable(UINT codePage, char32_t points[256]);
+// UTF-16 bytes (little-endian unless bigEndian; an odd last byte is left out) and UTF-8 text as ANSI
+// bytes, as WideCharToMultiByte writes them with the default character '?': 1252 with Windows'
+// best-fit base letters for Latin Extended-A. UTF-16 is taken unit by unit, so each half of a
+// surrogate pair gives '?', as does a character beyond U+FFFF in UTF-8 ("??", its two units); an
+// ill-formed UTF-8 sequence stands for U+FFFD over the longest prefix of a well-formed one.
+std::string CP_Utf16ToAnsi(std::string_view bytes, bool bigEndian, UINT codePage);
+std::string CP_Utf8ToAnsi(std::string_view text, UINT codePage);
+// NUL-terminated ANSI text in the code page of GetACP as UTF-8 (for SDL and the desktop's
+// programs); "" for null.
+std::string CP_ToUtf8(const char* text);
+
+// ---------------------------------------------------------------------------------------------
+// Locale (locale.cpp)
+
 // The language code (Windows' three-letter form, such as "enu") from the POSIX locale.
 std::string LOCALE_LanguageCode(void);
-// The iconv name of a code page GetACP can give ("CP1252", "CP932", ...); null for any other.
-const char* LOCALE_IconvName(UINT codePage);
-// True when the byte starts a two-byte character in the code page (932, 936, 949, 950 only).
-bool LOCALE_IsLeadByte(UINT codePage, unsigned char byte);
 
 // ---------------------------------------------------------------------------------------------
 // Shell (shell.cpp): children are reaped without blocking from the message loop.
@@ -347,8 +455,11 @@ void SHELL_ReapChildren(void);
 int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output, int* status);
 
 // ---------------------------------------------------------------------------------------------
+// The layer as a whole (init.cpp; PLATFORM_Init and PLATFORM_Shutdown are in init.h).
 // Diagnostics of the layer itself go to stderr, one line, prefixed "inimenu: ".
 void PLATFORM_Warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Lets go of the keys and buttons that tests' queued input holds down (testing.cpp).
+void TESTING_Shutdown(void);
 
 // ---------------------------------------------------------------------------------------------
 // The real desktop's parts (desktop.h): msgbox.cpp, commdlg.cpp, shell.cpp.

@@ -87,18 +87,6 @@ static const LOCALE_ROW LOCALE_rows[] = {
     {"hi", nullptr, "hin", 1252},
 };
 
-struct LOCALE_CODEPAGE {
-    UINT codePage;
-    const char* iconvName;
-    bool doubleByte;
-};
-
-static const LOCALE_CODEPAGE LOCALE_codePages[] = {
-    {1252, "CP1252", false}, {1250, "CP1250", false}, {1251, "CP1251", false},
-    {1253, "CP1253", false}, {1254, "CP1254", false}, {932, "CP932", true},
-    {936, "CP936", true},    {949, "CP949", true},    {950, "CP950", true},
-};
-
 // POSIX's order: LC_ALL, then LC_MESSAGES, then LANG; the first one set and not empty counts.
 static const char* LOCALE_Name(void) {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -135,19 +123,22 @@ static const LOCALE_ROW* LOCALE_Lookup(const char* name) {
     return main;
 }
 
-// The row of the last locale name seen: GetACP runs for every profile read and every text drawn,
-// and the name is looked up again only when the variables change.
-static std::string LOCALE_lastName;
-static const LOCALE_ROW* LOCALE_lastRow = nullptr;
+// The family's state: the row of the last locale name seen. GetACP runs for every profile read and
+// every text drawn, and the name is looked up again only when the variables change.
+struct LOCALE_STATE {
+    std::string lastName;
+    const LOCALE_ROW* lastRow = nullptr;
+};
+static LOCALE_STATE LOCALE_state;
 
 static const LOCALE_ROW* LOCALE_Find(void) {
     const char* name = LOCALE_Name();
     const char* key = name ? name : "";  // unset and empty mean the same ("" is never a name)
-    if (!LOCALE_lastRow || LOCALE_lastName != key) {
-        LOCALE_lastRow = LOCALE_Lookup(name);
-        LOCALE_lastName = key;
+    if (!LOCALE_state.lastRow || LOCALE_state.lastName != key) {
+        LOCALE_state.lastRow = LOCALE_Lookup(name);
+        LOCALE_state.lastName = key;
     }
-    return LOCALE_lastRow;
+    return LOCALE_state.lastRow;
 }
 
 std::string LOCALE_LanguageCode(void) { return LOCALE_Find()->code; }
@@ -155,23 +146,3 @@ std::string LOCALE_LanguageCode(void) { return LOCALE_Find()->code; }
 // GetACP: the ANSI code page of the user's language. Windows fixes it for the session; here it
 // follows the locale variables of the process, which do not change while the program runs.
 UINT WINAPI GetACP(void) { return LOCALE_Find()->codePage; }
-
-static const LOCALE_CODEPAGE* LOCALE_FindCodePage(UINT codePage) {
-    for (const LOCALE_CODEPAGE& page : LOCALE_codePages) {
-        if (page.codePage == codePage) return &page;
-    }
-    return nullptr;
-}
-
-const char* LOCALE_IconvName(UINT codePage) {
-    const LOCALE_CODEPAGE* page = LOCALE_FindCodePage(codePage);
-    return page ? page->iconvName : nullptr;
-}
-
-// Lead bytes: 0x81-0x9F and 0xE0-0xFC in Shift-JIS (932); 0x81-0xFE in GBK, UHC and Big5.
-bool LOCALE_IsLeadByte(UINT codePage, unsigned char byte) {
-    const LOCALE_CODEPAGE* page = LOCALE_FindCodePage(codePage);
-    if (!page || !page->doubleByte) return false;
-    if (codePage == 932) return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    return byte >= 0x81 && byte <= 0xFE;
-}

@@ -31,16 +31,20 @@ constexpr size_t MEMORY_headerSize = (sizeof(GLOBALBLOCK) + 15) & ~size_t{15};
 // A 32-bit process cannot have a block larger than this.
 constexpr size_t MEMORY_largest = 0x7FFFFFFF;
 
-static size_t MEMORY_limit = SIZE_MAX;  // TEST_SetAllocationLimit
-static int MEMORY_failures;             // TEST_FailNextAllocations
+// The family's state: the allocation faults that tests ask for.
+struct MEMORY_STATE {
+    size_t limit = SIZE_MAX;  // TEST_SetAllocationLimit
+    int failures = 0;         // TEST_FailNextAllocations
+};
+static MEMORY_STATE MEMORY_state;
 
 static bool MEMORY_Refuse(size_t bytes) {
     bool refuse = bytes > MEMORY_largest;
-    if (!refuse && MEMORY_failures > 0) {
-        MEMORY_failures--;
+    if (!refuse && MEMORY_state.failures > 0) {
+        MEMORY_state.failures--;
         refuse = true;
     }
-    if (bytes > MEMORY_limit) refuse = true;
+    if (bytes > MEMORY_state.limit) refuse = true;
     if (refuse) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return refuse;
 }
@@ -240,9 +244,6 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL memory) {
 HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
 HLOCAL WINAPI LocalFree(HLOCAL memory) { return GlobalFree(memory); }
 
-void TEST_SetAllocationLimit(size_t limitBytes) { MEMORY_limit = limitBytes; }
-void TEST_FailNextAllocations(int failCount) { MEMORY_failures = std::max(failCount, 0); }
-void TEST_ResetAllocationFaults(void) {
-    MEMORY_limit = SIZE_MAX;
-    MEMORY_failures = 0;
-}
+void TEST_SetAllocationLimit(size_t limitBytes) { MEMORY_state.limit = limitBytes; }
+void TEST_FailNextAllocations(int failCount) { MEMORY_state.failures = std::max(failCount, 0); }
+void TEST_ResetAllocationFaults(void) { MEMORY_state = {}; }

@@ -351,7 +351,7 @@ static bool MENU_Handle(MENU_TRACK* t, HWND popup, const MSG& m) {
 // Places the popup at the point, moved back onto the screen where it would leave it.
 static POINT MENU_Place(int x, int y, int width, int height) {
     int screenW, screenH;
-    WIN_ScreenSize(&screenW, &screenH);
+    WINPOS_ScreenSize(&screenW, &screenH);
     if (x + width > screenW) x = std::max(0, x - width);
     if (y + height > screenH) y = std::max(0, y - height);
     return {x, y};

@@ -108,12 +108,12 @@ static bool MSGBOX_HaveDisplay(void) {
 
 // The box on stderr, one line: caption, text (line breaks as blanks) and buttons.
 static void MSGBOX_Print(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t) {
-    std::string line = WIN_ToUtf8(text);
+    std::string line = CP_ToUtf8(text);
     for (char& c : line)
         if (c == '\r' || c == '\n') c = ' ';
     std::string buttons;
     for (int i = 0; i < t.count; i++) buttons += std::string(i ? "/" : "") + t.buttons[i].label;
-    PLATFORM_Warn("message box \"%s\": %s [%s]", WIN_ToUtf8(caption).c_str(), line.c_str(),
+    PLATFORM_Warn("message box \"%s\": %s [%s]", CP_ToUtf8(caption).c_str(), line.c_str(),
                   buttons.c_str());
 }
 
@@ -145,7 +145,7 @@ static int MSGBOX_ShowSdl(const SDL_MessageBoxData* data, int* button) {
 
 static bool MSGBOX_Sdl(HWND owner, LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t, UINT type,
                        int* answer) {
-    std::string utf8Text = WIN_ToUtf8(text), utf8Caption = WIN_ToUtf8(caption);
+    std::string utf8Text = CP_ToUtf8(text), utf8Caption = CP_ToUtf8(caption);
     SDL_MessageBoxButtonData buttons[3];
     int defaultIndex = MSGBOX_DefaultIndex(t, type);
     for (int i = 0; i < t.count; i++) {
@@ -192,8 +192,8 @@ static MSGBOX_ZENITY MSGBOX_ZenityCommand(LPCSTR text, LPCSTR caption, const MSG
     MSGBOX_ZENITY z;
     const MSGBOX_BUTTON& def = t.buttons[MSGBOX_DefaultIndex(t, type)];
     int cancelId = t.escapeId ? t.escapeId : t.closedId;
-    z.args = {"zenity", t.count == 1 ? "--info" : "--question", "--title=" + WIN_ToUtf8(caption),
-              "--text=" + WIN_ToUtf8(text), "--no-markup"};
+    z.args = {"zenity", t.count == 1 ? "--info" : "--question", "--title=" + CP_ToUtf8(caption),
+              "--text=" + CP_ToUtf8(text), "--no-markup"};
     if (const char* icon = MSGBOX_ZenityIcon(type))
         z.args.push_back(std::string("--icon-name=") + icon);
     if (t.count == 1) {
@@ -224,7 +224,8 @@ static bool MSGBOX_Zenity(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t, UIN
     MSGBOX_ZENITY z = MSGBOX_ZenityCommand(text, caption, t, type);
     std::string output;
     int status = 0;
-    if (SHELL_RunAndWait(z.args, &output, &status) != 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+    if (SHELL_RunAndWait(z.args, &output, &status) != 0 || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > 1)
         return false;
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
     *answer = WEXITSTATUS(status) == 0 ? z.okId : z.cancelId;

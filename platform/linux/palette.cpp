@@ -18,7 +18,7 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette) {
 // SelectPalette: returns the DC's previous palette (DEFAULT_PALETTE in a new DC), null for a bad
 // DC or palette. A palette may be selected into several DCs; forceBackground changes nothing on
 // a device without a palette.
-HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground) {
+HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, [[maybe_unused]] BOOL forceBackground) {
     DCOBJ* target = DC_FromHandle(dc);
     auto* object = reinterpret_cast<PALETTEOBJ*>(OBJ_Check(palette, OBJ_PALETTE));
     if (!target || !object) return nullptr;

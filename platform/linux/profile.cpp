@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <iconv.h>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -53,11 +52,16 @@ struct PROFILE_FILE {
 };
 
 constexpr size_t PROFILE_cacheSize = 8;
-static std::vector<std::unique_ptr<PROFILE_FILE>> PROFILE_cache;  // most recently used first
-static PROFILE_FILE PROFILE_winIni;  // Linux has no win.ini: the one value it answers
-static std::string PROFILE_winIniText;  // the text PROFILE_winIni was parsed from
-static std::string PROFILE_scratch;  // the folded name of the current lookup
-static bool PROFILE_caching = true;  // off only while a benchmark measures the reader without it
+
+// The family's state.
+struct PROFILE_STATE {
+    std::vector<std::unique_ptr<PROFILE_FILE>> cache;  // most recently used first
+    PROFILE_FILE winIni;      // Linux has no win.ini: the one value it answers
+    std::string winIniText;   // the text winIni was parsed from
+    std::string scratch;      // the folded name of the current lookup
+    bool caching = true;      // off only while a benchmark measures the reader without it
+};
+static PROFILE_STATE PROFILE_state;
 
 // ---------------------------------------------------------------------------------------------
 // Text
@@ -77,7 +81,7 @@ static std::string_view PROFILE_CutAtNul(std::string_view text) {
 }
 
 static bool PROFILE_IsLead(UINT codePage, unsigned char c) {
-    return c >= 0x81 && LOCALE_IsLeadByte(codePage, c);
+    return c >= 0x81 && CP_IsLeadByte(codePage, c);
 }
 
 // ASCII letters to lower case; the second byte of a double-byte character stays as it is.
@@ -105,106 +109,14 @@ static size_t PROFILE_LastBracket(std::string_view line, UINT codePage) {
 // ---------------------------------------------------------------------------------------------
 // Byte-order marks: UTF-8 and UTF-16 files are converted to the ANSI code page before parsing.
 
-// Windows-1252's bytes 0x80-0x9F; the five it leaves undefined stand for the same code points.
-static const char16_t PROFILE_cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-// Win32's conversion to 1252 falls back to the base letter for the letters of Latin Extended-A,
-// U+0100 to U+017F ("?" where it has none; those 1252 holds are found above first).
-static const char PROFILE_cp1252Latin[] =
-    "AaAaAaCcCcCcCcDd" "\xD0" "dEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii??JjKk?LlLlLl?"
-    "?LlNnNnNn???OoOo" "Oo??RrRrRrSsSsSs" "??TtTtTtUuUuUuUu" "UuUuWwYy?ZzZz???";
-
-static char PROFILE_To1252(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    for (int i = 0; i < 32; i++) {
-        if (PROFILE_cp1252High[i] == c) return static_cast<char>(0x80 + i);
-    }
-    if (c >= 0x100 && c <= 0x17F) return PROFILE_cp1252Latin[c - 0x100];
-    return '?';
-}
-
-static iconv_t PROFILE_iconv = reinterpret_cast<iconv_t>(-1);
-static UINT PROFILE_iconvPage;
-
-// One character in a code page other than 1252, through iconv; '?' when it has none.
-static void PROFILE_AppendConverted(char32_t c, UINT codePage, std::string* out) {
-    if (PROFILE_iconvPage != codePage) {
-        if (PROFILE_iconv != reinterpret_cast<iconv_t>(-1)) iconv_close(PROFILE_iconv);
-        const char* name = LOCALE_IconvName(codePage);
-        PROFILE_iconv = iconv_open(name ? name : "CP1252", "UTF-32LE");
-        PROFILE_iconvPage = codePage;
-    }
-    unsigned char in[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
-                           static_cast<unsigned char>(c >> 16), 0};
-    char converted[8];
-    char* inPointer = reinterpret_cast<char*>(in);
-    char* outPointer = converted;
-    size_t inLeft = sizeof in, outLeft = sizeof converted;
-    const iconv_t none = reinterpret_cast<iconv_t>(-1);
-    if (PROFILE_iconv == none ||
-        iconv(PROFILE_iconv, &inPointer, &inLeft, &outPointer, &outLeft) == size_t(-1)) {
-        if (PROFILE_iconv != none) iconv(PROFILE_iconv, nullptr, nullptr, nullptr, nullptr);
-        out->push_back('?');
-        return;
-    }
-    out->append(converted, outPointer - converted);
-}
-
-// A character beyond U+FFFF is two UTF-16 units to Win32, and each becomes the default character.
-static void PROFILE_AppendAnsi(char32_t c, UINT codePage, std::string* out) {
-    if (c < 0x80) out->push_back(static_cast<char>(c));
-    else if (c > 0xFFFF) out->append("??");
-    else if (codePage == 1252) out->push_back(PROFILE_To1252(c));
-    else PROFILE_AppendConverted(c, codePage, out);
-}
-
-// The next character of UTF-8 text; U+FFFD for an ill-formed sequence, which takes the longest
-// prefix of a well-formed one (at least one byte), as Unicode recommends.
-static char32_t PROFILE_NextUtf8(std::string_view text, size_t* pos) {
-    unsigned char c = text[(*pos)++];
-    if (c < 0x80) return c;
-    int extra;
-    char32_t cp;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) extra = 1, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) extra = 2, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) extra = 3, cp = c & 0x07;
-    else return 0xFFFD;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;  // no surrogates
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    for (int i = 0; i < extra; i++, low = 0x80, high = 0xBF) {
-        if (*pos >= text.size()) return 0xFFFD;
-        unsigned char t = text[*pos];
-        if (t < low || t > high) return 0xFFFD;
-        cp = (cp << 6) | (t & 0x3F);
-        ++*pos;
-    }
-    return cp;
-}
-
 // A file's text in the ANSI code page: UTF-8 after EF BB BF, UTF-16 after FF FE (little-endian)
 // or FE FF (big-endian); every other file's bytes pass through.
 static std::string PROFILE_Decode(std::string bytes, UINT codePage) {
     std::string_view text = bytes;
-    std::string out;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        for (size_t pos = 3; pos < text.size();) {
-            PROFILE_AppendAnsi(PROFILE_NextUtf8(text, &pos), codePage, &out);
-        }
-        return out;
-    }
-    bool little = text.substr(0, 2) == "\xFF\xFE", big = text.substr(0, 2) == "\xFE\xFF";
-    if (!little && !big) return bytes;
-    for (size_t pos = 2; pos + 1 < text.size(); pos += 2) {
-        unsigned char first = text[pos], second = text[pos + 1];
-        PROFILE_AppendAnsi(little ? first | second << 8 : first << 8 | second, codePage, &out);
-    }
-    return out;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") return CP_Utf8ToAnsi(text.substr(3), codePage);
+    if (text.substr(0, 2) == "\xFF\xFE") return CP_Utf16ToAnsi(text.substr(2), false, codePage);
+    if (text.substr(0, 2) == "\xFE\xFF") return CP_Utf16ToAnsi(text.substr(2), true, codePage);
+    return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -314,20 +226,21 @@ static bool PROFILE_Find(LPCSTR fileName, std::string* path, struct stat* info) 
 // modification time are those it was read with; null when there is no readable file. The cache
 // knows files by their identity, so every name of a file finds its entry.
 static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
-    if (!PROFILE_caching) PROFILE_cache.clear();
+    std::vector<std::unique_ptr<PROFILE_FILE>>& cache = PROFILE_state.cache;
+    if (!PROFILE_state.caching) cache.clear();
     std::string path;
     struct stat info;
     if (!PROFILE_Find(fileName, &path, &info) || !S_ISREG(info.st_mode)) return nullptr;
     UINT codePage = GetACP();
-    auto cached = std::find_if(PROFILE_cache.begin(), PROFILE_cache.end(), [&](const auto& file) {
+    auto cached = std::find_if(cache.begin(), cache.end(), [&](const auto& file) {
         return file->device == info.st_dev && file->inode == info.st_ino;
     });
-    if (cached != PROFILE_cache.end()) {
+    if (cached != cache.end()) {
         if (PROFILE_SameFile(**cached, info, codePage)) {
-            std::rotate(PROFILE_cache.begin(), cached, cached + 1);
-            return PROFILE_cache.front().get();
+            std::rotate(cache.begin(), cached, cached + 1);
+            return cache.front().get();
         }
-        PROFILE_cache.erase(cached);
+        cache.erase(cached);
     }
     std::unique_ptr<PROFILE_FILE> file;
     try {
@@ -336,9 +249,9 @@ static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
         return nullptr;
     }
     if (!file) return nullptr;
-    if (PROFILE_cache.size() == PROFILE_cacheSize) PROFILE_cache.pop_back();
-    PROFILE_cache.insert(PROFILE_cache.begin(), std::move(file));
-    return PROFILE_cache.front().get();
+    if (cache.size() == PROFILE_cacheSize) cache.pop_back();
+    cache.insert(cache.begin(), std::move(file));
+    return cache.front().get();
 }
 
 // Linux has no win.ini. The one value the program reads from it, [intl] sLanguage, comes from the
@@ -346,12 +259,12 @@ static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
 static const PROFILE_FILE* PROFILE_WinIni(void) {
     std::string text = "[intl]\r\nsLanguage=" + LOCALE_LanguageCode() + "\r\n";
     UINT codePage = GetACP();
-    if (PROFILE_winIniText != text || PROFILE_winIni.codePage != codePage) {
-        PROFILE_winIniText = text;
-        PROFILE_winIni.codePage = codePage;
-        PROFILE_Parse(&PROFILE_winIni, text);
+    if (PROFILE_state.winIniText != text || PROFILE_state.winIni.codePage != codePage) {
+        PROFILE_state.winIniText = text;
+        PROFILE_state.winIni.codePage = codePage;
+        PROFILE_Parse(&PROFILE_state.winIni, text);
     }
-    return &PROFILE_winIni;
+    return &PROFILE_state.winIni;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -362,15 +275,15 @@ static const PROFILE_SECTION* PROFILE_FindSection(const PROFILE_FILE* file, LPCS
                                                   bool trim) {
     if (!file) return nullptr;
     std::string_view wanted = trim ? PROFILE_Trim(name) : std::string_view(name);
-    auto found = file->index.find(PROFILE_Fold(wanted, file->codePage, &PROFILE_scratch));
+    auto found = file->index.find(PROFILE_Fold(wanted, file->codePage, &PROFILE_state.scratch));
     return found == file->index.end() ? nullptr : &file->sections[found->second];
 }
 
 static const PROFILE_ENTRY* PROFILE_FindEntry(const PROFILE_FILE* file,
                                               const PROFILE_SECTION* section, LPCSTR key) {
     if (!section) return nullptr;
-    PROFILE_Fold(PROFILE_Trim(key), file->codePage, &PROFILE_scratch);
-    auto found = section->index.find(PROFILE_scratch);
+    PROFILE_Fold(PROFILE_Trim(key), file->codePage, &PROFILE_state.scratch);
+    auto found = section->index.find(PROFILE_state.scratch);
     return found == section->index.end() ? nullptr : &section->entries[found->second];
 }
 
@@ -474,6 +387,6 @@ DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 }
 
 void TEST_SetProfileCache(bool enabled) {
-    PROFILE_caching = enabled;
-    if (!enabled) PROFILE_cache.clear();
+    PROFILE_state.caching = enabled;
+    if (!enabled) PROFILE_state.cache.clear();
 }

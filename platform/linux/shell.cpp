@@ -23,9 +23,12 @@ extern char** environ;
 
 constexpr INT_PTR SHELL_STARTED = 33;  // any value above 32 means success
 
-// Children started and not yet reaped. Only these are waited for, so that no other part of the
-// process loses the exit status of a child of its own.
-static std::vector<pid_t> SHELL_children;
+// The family's state: the children started and not yet reaped. Only these are waited for, so that
+// no other part of the process loses the exit status of a child of its own.
+struct SHELL_STATE {
+    std::vector<pid_t> children;
+};
+static SHELL_STATE SHELL_state;
 
 static HINSTANCE SHELL_Result(INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
 
@@ -178,7 +181,7 @@ static int SHELL_Spawn(const std::vector<std::string>& args, const std::string& 
                        : posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error == 0) SHELL_children.push_back(pid);
+    if (error == 0) SHELL_state.children.push_back(pid);
     return error;
 }
 
@@ -229,8 +232,9 @@ static INT_PTR SHELL_Open(const char* file, LPCSTR parameters, LPCSTR directory)
 // The real desktop's ShellExecuteA. Verbs other than "open" (or none) have no association here.
 // The owner is not used: no error box is shown, the result tells. There is nothing to hide on
 // Linux, so SW_HIDE and every other show command start the program as it starts itself.
-HINSTANCE SHELL_RealExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                            LPCSTR directory, INT showCommand) {
+HINSTANCE SHELL_RealExecute([[maybe_unused]] HWND owner, LPCSTR verb, LPCSTR file,
+                            LPCSTR parameters, LPCSTR directory,
+                            [[maybe_unused]] INT showCommand) {
     if (verb && strcasecmp(verb, "open") != 0) return SHELL_Result(SE_ERR_NOASSOC);
     if (!file || !*file) return SHELL_Result(SE_ERR_FNF);
     return SHELL_Result(SHELL_Open(file, parameters, directory));
@@ -238,7 +242,7 @@ HINSTANCE SHELL_RealExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR paramet
 
 // Reaps every child that has ended, without waiting for those still running.
 void SHELL_ReapChildren(void) {
-    std::erase_if(SHELL_children, [](pid_t pid) {
+    std::erase_if(SHELL_state.children, [](pid_t pid) {
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);
         return done == pid || (done < 0 && errno == ECHILD);
@@ -253,10 +257,8 @@ HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR para
     return DESKTOP_Get()->shellExecute(owner, verb, file, parameters, directory, showCommand);
 }
 
-// Runs a program found on PATH (a dialog or box program) with its standard output on a pipe, reads
-// that to its end and waits for the program: what it shows is modal. Its standard error is discarded (toolkit chatter).
-// Returns 0 with the output and wait status, or the errno of a failed start (ENOENT: no such
-// program).
+// For the dialog and box programs: what they show is modal, so the program is waited for; its
+// standard error (toolkit chatter) is discarded.
 int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output,
                               int* status) {
     int pipeFds[2];

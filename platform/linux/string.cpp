@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstring>
-#include <iconv.h>
 #include <map>
 
 // Upper-case letters of the alphabets the ANSI code pages hold, by ranges: each code point from
@@ -46,40 +45,24 @@ static char32_t STRING_ToLower(char32_t c) {
 }
 
 using STRING_TABLE = std::array<unsigned char, 256>;
-static std::map<UINT, STRING_TABLE> STRING_lowerTables;
 
-// The code point of each byte of a single-byte code page; 0 where it has none.
-static void STRING_Decode(UINT codePage, char32_t* points) {
-    for (int b = 0; b < 256; b++) points[b] = b < 0x80 ? b : 0;
-    iconv_t cd = iconv_open("UTF-32LE", LOCALE_IconvName(codePage));
-    if (cd == reinterpret_cast<iconv_t>(-1)) return;
-    for (int b = 0x80; b < 256; b++) {
-        char in = static_cast<char>(b);
-        unsigned char out[4];
-        char* inPointer = &in;
-        char* outPointer = reinterpret_cast<char*>(out);
-        size_t inLeft = 1, outLeft = 4;
-        if (iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft) == 0 && outLeft == 0) {
-            points[b] = out[0] | out[1] << 8 | out[2] << 16;
-        } else {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(cd);
-}
+// The family's state: the lower-case table of each code page, made on first use.
+struct STRING_STATE {
+    std::map<UINT, STRING_TABLE> lowerTables;
+};
+static STRING_STATE STRING_state;
 
 // Byte -> its lower-case byte in the code page: ASCII everywhere, and the letters of single-byte
 // code pages whose lower-case form the page also holds.
 static const unsigned char* STRING_LowerTable(UINT codePage) {
-    auto known = STRING_lowerTables.find(codePage);
-    if (known != STRING_lowerTables.end()) return known->second.data();
-    STRING_TABLE& table = STRING_lowerTables[codePage];
+    auto known = STRING_state.lowerTables.find(codePage);
+    if (known != STRING_state.lowerTables.end()) return known->second.data();
+    STRING_TABLE& table = STRING_state.lowerTables[codePage];
     for (int b = 0; b < 256; b++) {
         table[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
     }
-    if (!LOCALE_IconvName(codePage) || LOCALE_IsLeadByte(codePage, 0x81)) return table.data();
     char32_t points[256];
-    STRING_Decode(codePage, points);
+    CP_ByteTable(codePage, points);
     for (int b = 0x80; b < 256; b++) {
         char32_t lower = points[b] ? STRING_ToLower(points[b]) : 0;
         for (int other = 0x80; lower != points[b] && other < 256; other++) {
@@ -103,7 +86,7 @@ static int STRING_Compare(LPCSTR a, LPCSTR b, bool ignoreCase) {
         if (lower[*x] != lower[*y]) return lower[*x] < lower[*y] ? -1 : 1;
         if (!*x) break;
         if (!caseOrder && *x != *y) caseOrder = *x == lower[*x] ? -1 : 1;
-        if (LOCALE_IsLeadByte(codePage, *x) && x[1]) {
+        if (CP_IsLeadByte(codePage, *x) && x[1]) {
             x++, y++;
             if (*x != *y) return *x < *y ? -1 : 1;
         }

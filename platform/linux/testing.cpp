@@ -1,60 +1,21 @@
-// Starting and stopping the layer, and the calls of testing.h that read its state back or queue
-// input the way the desktop delivers it (through SDL's event queue, so that it takes the same
-// translation as real input).
+// The calls of testing.h that read the layer's state back or queue input the way the desktop
+// delivers it (through SDL's event queue, so that it takes the same translation as real input).
 #include "linux/testing.h"
 
 #include "linux/internal.h"
 
 #include <SDL.h>
 
-#include <cstdlib>
-
 constexpr int kPumpLimit = 100000;  // a window procedure that never validates would pump forever
 
-static bool TESTING_initialised;
-static Uint16 TESTING_mod;  // modifier keys held by queued key events
-static Uint32 TESTING_buttons;
+// The family's state: the keys and buttons that the queued input holds down.
+struct TESTING_STATE {
+    Uint16 mod = 0;  // modifier keys held by queued key events
+    Uint32 buttons = 0;
+};
+static TESTING_STATE TESTING_state;
 
-static bool TESTING_NoDisplay(void) {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return !(x && *x) && !(wayland && *wayland);
-}
-
-// SDL video with plain window surfaces (no OpenGL: a much faster start), the first click on an
-// inactive window delivered, no automatic capture while a button is held (only SetCapture
-// captures, as on Win32), SDL_QUIT only from signals, not when the last window closes, and the
-// screen saver left alone (a Win32 program does not hold it off). With no display and no driver
-// named, the offscreen driver.
-bool PLATFORM_Init(void) {
-    if (TESTING_initialised) return true;
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!(driver && *driver) && TESTING_NoDisplay()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        PLATFORM_Warn("cannot start SDL video: %s", SDL_GetError());
-        return false;
-    }
-    SDL_StopTextInput();
-    TESTING_initialised = true;
-    return true;
-}
-
-// PLATFORM_Shutdown: every window still alive is destroyed (with its messages), the queue, the
-// cursors and the classes are forgotten, and SDL is shut down.
-void PLATFORM_Shutdown(void) {
-    WIN_Shutdown();
-    MSG_Shutdown();
-    CURSOR_Shutdown();
-    TESTING_mod = 0;
-    TESTING_buttons = 0;
-    if (TESTING_initialised) SDL_Quit();
-    TESTING_initialised = false;
-}
+void TESTING_Shutdown(void) { TESTING_state = {}; }
 
 // ---------------------------------------------------------------------------------------------
 // Reading back
@@ -87,7 +48,7 @@ HCURSOR TEST_ShownCursor(void) { return GetCursor(); }
 void TEST_SetActiveWindow(HWND window) {
     WND* w = WIN_FromHandle(window);
     if (window && !w) return;
-    WIN_Activate(w, WA_ACTIVE, true);
+    FOCUS_Activate(w, WA_ACTIVE, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -99,7 +60,7 @@ static Uint32 TESTING_Target(HWND window, int* x, int* y) {
     WND* w = WIN_FromHandle(window ? window : GetActiveWindow());
     if (!w) return 0;
     WND* top = WIN_TopLevel(w);
-    POINT o = WIN_ClientOrigin(w), t = WIN_ClientOrigin(top);
+    POINT o = WINPOS_ClientOrigin(w), t = WINPOS_ClientOrigin(top);
     *x += o.x - t.x;
     *y += o.y - t.y;
     return top->sdl ? SDL_GetWindowID(top->sdl) : 0;
@@ -109,7 +70,7 @@ void TEST_PushMouseMove(HWND window, int x, int y) {
     SDL_Event e{};
     e.motion.type = SDL_MOUSEMOTION;
     e.motion.windowID = TESTING_Target(window, &x, &y);
-    e.motion.state = TESTING_buttons;
+    e.motion.state = TESTING_state.buttons;
     e.motion.x = x;
     e.motion.y = y;
     SDL_PushEvent(&e);
@@ -124,17 +85,18 @@ void TEST_PushMouseButton(HWND window, int button, bool down, int x, int y) {
     e.button.clicks = 1;
     e.button.x = x;
     e.button.y = y;
-    TESTING_buttons =
-        down ? (TESTING_buttons | SDL_BUTTON(button)) : (TESTING_buttons & ~SDL_BUTTON(button));
+    Uint32& held = TESTING_state.buttons;
+    held = down ? (held | SDL_BUTTON(button)) : (held & ~SDL_BUTTON(button));
     SDL_PushEvent(&e);
 }
 
 // Modifier keys are held between their press and release, as SDL reports them with each key.
 void TEST_PushKey(HWND window, int virtualKey, bool down) {
-    SDL_Keycode key = SDL_Keycode(MSG_SdlKeyFromVk(virtualKey));
+    SDL_Keycode key = SDL_Keycode(EVENT_SdlKeyFromVk(virtualKey));
     Uint16 modifier = virtualKey == VK_MENU ? KMOD_LALT : virtualKey == VK_SHIFT ? KMOD_LSHIFT
                       : virtualKey == VK_CONTROL ? KMOD_LCTRL : 0;
-    TESTING_mod = down ? (TESTING_mod | modifier) : (TESTING_mod & ~modifier);
+    Uint16& mod = TESTING_state.mod;
+    mod = down ? (mod | modifier) : (mod & ~modifier);
     SDL_Event e{};
     e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     WND* w = WIN_TopLevel(WIN_FromHandle(window));
@@ -142,7 +104,7 @@ void TEST_PushKey(HWND window, int virtualKey, bool down) {
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    e.key.keysym.mod = TESTING_mod;
+    e.key.keysym.mod = TESTING_state.mod;
     SDL_PushEvent(&e);
 }
 

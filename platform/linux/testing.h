@@ -2,18 +2,12 @@
 // They read state back; none of them changes how the layer behaves for the program.
 #pragma once
 
+#include "linux/init.h"  // PLATFORM_Init and PLATFORM_Shutdown, which every such test calls
 #include "winapi.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Initialises the layer as the program's main() does (SDL video with the driver named by
-// SDL_VIDEODRIVER, "offscreen" when none is set and there is no display). Returns false when SDL
-// cannot start. Safe to call more than once.
-bool PLATFORM_Init(void);
-// Destroys every window still alive and shuts SDL down.
-void PLATFORM_Shutdown(void);
 
 // A window's client pixels, 0x00RRGGBB, rows top-down. False for a bad handle.
 bool TEST_ReadClient(HWND window, std::vector<uint32_t>* pixels, int* width, int* height);

@@ -4,6 +4,7 @@
 #include "winapi.h"
 
 #include "linux/desktop.h"
+#include "linux/init.h"
 #include "linux/testing.h"
 #include "support/scripted_desktop.h"
 #include "support/scoped_env.h"

@@ -1,5 +1,6 @@
 // Modal dialogs of the Linux layer from a template of the test program's own resource table, in
 // process on SDL's dummy driver.
+#include "linux/init.h"
 #include "linux/internal.h"
 #include "linux/testing.h"
 #include "winapi.h"

@@ -2,6 +2,7 @@
 // memory DCs. Every test also checks that it leaves no object or DC behind.
 #include "winapi.h"
 
+#include "linux/init.h"
 #include "linux/testing.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // DT_CALCRECT, and drawn text checked by its pixels on memory DCs.
 #include "winapi.h"
 
+#include "linux/init.h"
 #include "linux/testing.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Windows, messages, activation, cursors, capture, the system menu and message boxes of the Linux
 // layer, in process on SDL's dummy driver.
 #include "linux/desktop.h"
+#include "linux/init.h"
 #include "linux/internal.h"
 #include "linux/testing.h"
 #include "support/scripted_desktop.h"

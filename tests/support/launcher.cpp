@@ -1,6 +1,7 @@
 #include "support/launcher.h"
 
 #include "app/startup.h"
+#include "linux/init.h"
 #include "state/screen_state.h"
 #include "linux/testing.h"
 #include "menu/tree.h"

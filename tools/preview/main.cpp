@@ -11,6 +11,7 @@
 #include "state/format.h"
 #include "state/screen_state.h"
 #include "linux/desktop.h"
+#include "linux/init.h"
 #include "linux/testing.h"
 #include "menu/tree.h"
 #include "nav/activate.h"
