@@ -118,8 +118,8 @@ menu_title() {
 # other characters one _. INIMENU when nothing is left.
 volume_id() {
   case $(printf '%s' "$2" | tr 'A-Z' 'a-z') in
-    jpn|chs|kor|cht|rus) latin=cat ;;
-    *) latin=unaccent ;;
+    jpn|chs|kor|cht|rus) latin="cat" ;;
+    *) latin="unaccent" ;;
   esac
   id=$(printf '%s' "$1" | $latin | LC_ALL=C tr 'a-z' 'A-Z' | LC_ALL=C tr -c 'A-Z0-9' '_' |
        tr -s '_' | sed 's/^_*//' | cut -c 1-32 | sed 's/_*$//')

@@ -21,14 +21,13 @@ Exit status 0 passed, 1 failed.
 """
 
 import argparse
+import contextlib
 import os
 import shutil
 import stat
 import subprocess
 import sys
 import tempfile
-import time
-import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
@@ -182,6 +181,20 @@ def check_linux_launcher(options, medium):
 
 # -- starting the extracted medium ---------------------------------------------------------------
 
+@contextlib.contextmanager
+def session_of(executable, **options):
+    """A harness Session that shows the end of the program's error output when a step fails."""
+    with harness.Session(executable, **options) as session:
+        try:
+            yield session
+        except Exception:
+            path = os.path.join(session.folder, ".stderr")
+            if os.path.exists(path):
+                session.stop()
+                print("program stderr:\n" + session.stderr().strip()[-4000:])
+            raise
+
+
 def start_in(session, command, folder):
     """Starts a command in a folder on the session's screen (Session.start runs in the session's
     own fixture folder)."""
@@ -205,7 +218,7 @@ def step_linux(options):
     """autorun.sh, started from another folder as a desktop or a user would, runs the medium's
     inimenu in the medium's folder with the medium's SDL2, and shows the first screen exactly."""
     medium = os.path.join(options.out, "extracted")
-    with harness.Session(os.path.join(medium, "autorun.sh")) as session:
+    with session_of(os.path.join(medium, "autorun.sh")) as session:
         start_linux(options, session, medium, os.path.join(medium, "inimenu"))
 
 
@@ -221,7 +234,7 @@ def step_fat(options):
             for name in names:
                 program = name.lower().endswith((".exe", ".com", ".bat"))
                 os.chmod(os.path.join(folder, name), 0o755 if program else 0o644)
-        with harness.Session("/bin/sh") as session:
+        with session_of("/bin/sh") as session:
             headers = run_ok(["readelf", "-l", os.path.join(medium, "inimenu")])
             loader = headers.split("program interpreter: ", 1)[1].split("]", 1)[0]
             start_linux(options, session, medium, os.path.realpath(loader),
@@ -261,7 +274,7 @@ def step_wine(options):
     client = CLIENT[True]
     size = (client[2] - client[0], client[3] - client[1])
     texts = text_cells(wanted, picture, size)
-    with harness.Session(os.path.join(medium, "inimenu.exe"), wine=True) as session:
+    with session_of(os.path.join(medium, "inimenu.exe"), wine=True) as session:
         start_in(session, ["wine", session.executable], medium)
         session.wait_window(TITLE, timeout=60)
         session.move(0, 0)  # each start of Wine puts the pointer in the middle of the screen
@@ -348,35 +361,21 @@ def step_labels(options):
         expect_equal(labels, [label] if label is not None else [], "label for %r" % title)
 
 
-GOOD_MENU = r"""
-[Main]
-WindowTitle=Checked
-Background=.\back.bmp
-ProductName=20,20,Product,Arial,1,16,8,000000
-Exit=20,400,Exit,Arial,0,16,8,000000
-ExitExp=0,0,Leave the menu,Arial,0,16,8,000000
-ExplainRect=300,300,600,400
-Items=First
-[First]
-ItemName=20,100,First item,Arial,0,16,8,000000
-ExecFile32=open
-[ERROR]
-ErrorTitle=Menu trouble
-"""
-
-
 def step_refused(options):
-    """The second language's file has an unknown key: make medium prints inimenu-check's finding
-    and fails, and the medium and image made before are left as they were."""
+    """The second language's file, the small example menu with an unknown key, has an error:
+    make medium prints inimenu-check's finding and fails, and the medium and image made before
+    are left as they were."""
     folder = tempfile.mkdtemp(prefix="inimenu-refused-")
     try:
-        with open(os.path.join(folder, "inst.ini"), "wb") as f:
-            f.write(crlf("[LocalIniFileRef]\nenu=.\\enu.ini\ndeu=.\\deu.ini").encode())
-        with open(os.path.join(folder, "enu.ini"), "wb") as f:
-            f.write(crlf(GOOD_MENU).encode())
-        with open(os.path.join(folder, "deu.ini"), "wb") as f:
-            bad = GOOD_MENU.replace("ExecFile32=open", "ExecFile32=open\nColour=FF")
-            f.write(crlf(bad).encode())
+        good = content(os.path.join(options.source, "examples", "minimal", "enu.ini"))
+        command = b"ExecFile32=.\\setup.exe\r\n"
+        bad = good.replace(command, command + b"Colour=FF\r\n")
+        line = good[:good.index(command)].count(b"\n") + 2
+        files = {"inst.ini": crlf("[LocalIniFileRef]\nenu=.\\enu.ini\ndeu=.\\deu.ini").encode(),
+                 "enu.ini": good, "deu.ini": bad}
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
         outputs = [os.path.join(options.source, "build", name)
                    for name in ("medium", "inimenu-medium.iso")]
         before = [snapshot(path) for path in outputs]
@@ -384,8 +383,8 @@ def step_refused(options):
         status, output = run(["make", "-C", options.source, "medium", "MENU=" + folder], env=env,
                              timeout=300)
         expect(status != 0, "make medium accepted a menu with errors:\n" + output)
-        finding = ".\\deu.ini:12: error: The KeyWord COLOUR in [FIRST] section isn't defined"
-        expect(finding in output, "the finding is not shown:\n" + output)
+        finding = ".\\deu.ini:%d: error: The KeyWord COLOUR in [SETUP] section isn't defined" % line
+        expect(finding in output, "the finding %r is not shown:\n%s" % (finding, output))
         expect("no medium made" in output, "the refusal is not said:\n" + output)
         expect_equal([snapshot(path) for path in outputs], before, "the outputs after the refusal")
     finally:
@@ -416,15 +415,15 @@ def main():
     for program in ("check", "linux", "windows", "hello", "preview"):
         parser.add_argument("--" + program)
     options = parser.parse_args()
+    for name in ("source", "out", "check", "linux", "windows", "hello", "preview"):
+        if getattr(options, name):
+            setattr(options, name, os.path.abspath(getattr(options, name)))
     os.environ["LC_ALL"] = "C"  # the demo in English, its texts in Windows-1252
     os.makedirs(options.out, exist_ok=True)
     try:
         STEPS[options.step](options)
-    except HarnessError as error:
+    except HarnessError as error:  # anything else ends the step with its traceback and status 1
         print("FAILED:", error)
-        return 1
-    except Exception:
-        traceback.print_exc()
         return 1
     print("passed")
     return 0
