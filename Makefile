@@ -1,15 +1,21 @@
-# The two commands of the README:
-#   make demo   installs what is missing, builds, and runs the launcher on examples/demo/
-#   make test   installs what is missing, builds every configuration, and runs all the tests
+# The commands of the README:
+#   make demo     installs what is missing, builds, and runs the launcher on examples/demo/
+#   make test     installs what is missing, builds every configuration, and runs all the tests
+#   make medium   installs what is missing, builds both launchers, and makes the medium for both
+#                 systems from examples/demo/ (or MENU=DIR): build/medium/, build/inimenu-medium.iso
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: demo test build test-linux test-asan test-fuzz test-windows clean
+.PHONY: demo test medium build test-linux test-asan test-fuzz test-windows clean
 
 demo:
 	scripts/install-deps.sh build
 	cmake --preset linux -DINIMENU_TESTS=OFF
 	cmake --build --preset linux -j $(JOBS) --target inimenu inimenu-preview inimenu-check
 	scripts/run-demo.sh build/linux
+
+medium:
+	scripts/install-deps.sh medium
+	JOBS=$(JOBS) scripts/make-medium.sh "$(MENU)"
 
 build:
 	cmake --preset linux -DINIMENU_TESTS=ON

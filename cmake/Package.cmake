@@ -34,29 +34,21 @@ if(NOT WIN32)
   return()
 endif()
 
-# The Windows medium. autorun.inf is written with CR LF line ends, as Windows' own files have.
+# The Windows medium, made as make medium makes the medium for both systems (scripts/medium.sh):
+# the demo with the real hello.exe in place of the Linux script, inimenu.exe and autorun.inf.
 set(medium ${PROJECT_BINARY_DIR}/medium)
 set(mediumZip ${PROJECT_BINARY_DIR}/inimenu-${PROJECT_VERSION}-windows-medium.zip)
 set(demo ${PROJECT_SOURCE_DIR}/examples/demo)
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/autorun.inf NEWLINE_STYLE WIN32 CONTENT
-"[AutoRun]
-open=inimenu.exe
-icon=inimenu.exe,0
-label=Polaris Studio
-action=Open the Polaris Studio menu
-")
+set(mediumScript ${PROJECT_SOURCE_DIR}/scripts/medium.sh)
 file(GLOB_RECURSE demoFiles CONFIGURE_DEPENDS ${demo}/*)
 add_custom_command(OUTPUT ${mediumZip}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${medium}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${demo} ${medium}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hello> ${medium}/tools/hello.exe
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:inimenu> ${medium}/inimenu.exe
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/autorun.inf ${medium}/autorun.inf
+  COMMAND sh ${mediumScript} --windows $<TARGET_FILE:inimenu>
+          --windows-file tools/hello.exe $<TARGET_FILE:hello> ${demo} ${medium}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${mediumZip}
   COMMAND ${CMAKE_COMMAND} -E chdir ${medium}
           ${CMAKE_COMMAND} -E tar cf ${mediumZip} --format=zip --
           autorun.inf inimenu.exe inst.ini enu.ini deu.ini docs images tools
-  DEPENDS inimenu hello ${demoFiles} ${PROJECT_BINARY_DIR}/autorun.inf
+  DEPENDS inimenu hello ${demoFiles} ${mediumScript}
   COMMENT "Making the Windows medium: ${medium} and ${mediumZip}"
   VERBATIM)
 add_custom_target(windows-medium ALL DEPENDS ${mediumZip})

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian 12 packages that building and testing inimenu need, when they are missing.
 #   scripts/install-deps.sh build   what building and running the launcher needs
-#   scripts/install-deps.sh test    that, plus the Windows cross build, Wine and the test tools
+#   scripts/install-deps.sh medium  that, plus the Windows cross build and xorriso (make medium)
+#   scripts/install-deps.sh test    that, plus Wine and the test tools
 # On a system without apt-get and dpkg it installs nothing: it looks for the programs and
 # libraries themselves, names the ones that are missing and fails, or goes on when all are found.
 set -eu
@@ -10,22 +11,26 @@ what=${1:-build}
 
 build_pkgs="cmake make g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-liberation2 fonts-dejavu-core xfonts-base zenity xdg-utils"
-test_pkgs="$build_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-droid-fallback
-  g++-mingw-w64-i686-posix xvfb xdotool x11-apps x11-utils imagemagick python3 wine wine32:i386
-  clang-14 libclang-rt-14-dev libinih-dev hyperfine icoutils zip unzip groff-base xorriso"
+medium_pkgs="$build_pkgs g++-mingw-w64-i686-posix xorriso"
+test_pkgs="$medium_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-droid-fallback
+  xvfb xdotool x11-apps x11-utils imagemagick python3 wine wine32:i386
+  clang-14 libclang-rt-14-dev libinih-dev hyperfine icoutils zip unzip groff-base"
 
 # Without Debian's tools: the same needs as programs (command names) and libraries (pkg-config
 # modules); the fonts and dialog programs are looked up by name.
 build_commands="cmake make c++ pkg-config fc-match"
 build_modules="sdl2 freetype2 fontconfig libpng"
-test_commands="$build_commands i686-w64-mingw32-g++-posix i686-w64-mingw32-windres wine Xvfb
-  xdotool xwininfo xprop import python3 clang++-14 groff wrestool zip unzip xorriso"
+medium_commands="$build_commands i686-w64-mingw32-g++-posix i686-w64-mingw32-windres xorriso ldd
+  readelf strip"
+test_commands="$medium_commands wine Xvfb xdotool xwininfo xprop import python3 clang++-14 groff
+  wrestool zip unzip"
 test_modules="$build_modules gtest gmock benchmark inih"
 
 case "$what" in
   build) pkgs=$build_pkgs commands=$build_commands modules=$build_modules ;;
+  medium) pkgs=$medium_pkgs commands=$medium_commands modules=$build_modules ;;
   test) pkgs=$test_pkgs commands=$test_commands modules=$test_modules ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  *) echo "usage: $0 build|medium|test" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -1,0 +1,37 @@
+#!/bin/sh
+# The medium for both systems, from a menu folder (default examples/demo): builds the Linux and the
+# Windows launcher (the linux and mingw32 presets, only what the medium holds), checks the menu, and
+# writes build/medium/ and build/inimenu-medium.iso. `make medium [MENU=DIR]` runs it.
+#
+#   scripts/make-medium.sh [MENU]
+#
+# A build folder that does not exist yet is configured without the tests; one that exists keeps its
+# configuration. A menu with errors is refused before the Windows build, and nothing is written.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+menu=${1:-$top/examples/demo}
+[ -d "$menu" ] || { echo "medium: $menu is not a folder" >&2; exit 1; }
+menu=$(cd "$menu" && pwd -P)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+cd "$top"
+
+# build PRESET TARGET...: the targets of the preset's build folder, configured first if need be.
+build() {
+  preset=$1
+  shift
+  [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" -DINIMENU_TESTS=OFF
+  cmake --build --preset "$preset" -j "$jobs" --target "$@"
+}
+
+build linux inimenu inimenu-check
+check=build/linux/tools/check/inimenu-check
+scripts/medium.sh --check "$check" "$menu"
+build mingw32 inimenu hello
+
+# The demo names .\tools\hello.exe, a script for Linux; Windows gets the real hello.exe there.
+set --
+if [ "$menu" = "$(cd examples/demo && pwd -P)" ]; then
+  set -- --windows-file tools/hello.exe build/mingw32/examples/hello.exe
+fi
+scripts/medium.sh --windows build/mingw32/app/inimenu.exe --linux build/linux/app/inimenu "$@" \
+  --image build/inimenu-medium.iso "$menu" build/medium
