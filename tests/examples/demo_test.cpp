@@ -1,7 +1,7 @@
-// The example menus: they pass inimenu-check without a warning; the demo shows every feature it
-// promises, in two languages that describe the same menu; its files are real menu files (CR LF,
-// Windows-1252, paths with a directory part); its texts fit their boxes and its pictures; and the
-// demo command renders its screens when there is no display.
+// The example menus: they pass inimenu-check without a warning, file by file and as media; the demo
+// shows every feature it promises, in two languages that describe the same menu; its files are real
+// menu files (CR LF, Windows-1252, paths with a directory part); its texts fit their boxes and its
+// pictures; and the demo command renders its screens when there is no display.
 #include "state/screen_state.h"
 #include "menu/tree.h"
 #include "screen/text_element.h"
@@ -81,6 +81,12 @@ TEST(ExampleMenus, PassInimenuCheckWithoutAWarning) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");  // --gnu prints every error and every warning
         EXPECT_EQ(run.err, "");
+        // The folder as a medium: inst.ini, the files it names and everything they name.
+        const Outcome medium =
+            RunIn(kExamples, "'" INIMENU_CHECK "' --gnu --strict '" + folder + "'");
+        EXPECT_EQ(medium.status, 0);
+        EXPECT_EQ(medium.out, "");
+        EXPECT_EQ(medium.err, "");
     }
 }
 

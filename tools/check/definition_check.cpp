@@ -84,7 +84,6 @@ static std::vector<std::string> TreeFailureNotes(const FileReport& report, int* 
 static void CheckTree(FileReport* report, Lookups* lookups) {
     bool built = LoadMenuTree() != 0;
     if (!built) {
-        if (report->outcome != ValidationPassed) return;  // the launcher stops before the tree
         report->treeFailed = true;
         report->failure = kTreeFailedText;  // what the launcher's start-up shows
         int line;
@@ -130,7 +129,9 @@ FileReport CheckDefinitionFile(const std::string& name, const std::string& path,
             &report, e.line, "uncounted",
             "key line before the first section header (\"Missing section define\", not counted)");
     }
-    if (report.outcome == ValidationFatal) return report;
+    // The launcher stops at the checks' errors, and the values they name mislead any further
+    // check: the menu is looked at once the file passes.
+    if (report.outcome != ValidationPassed) return report;
     std::strcpy(screenState.definitionPath, path.c_str());  // the tree reads the definition in use
     CheckTree(&report, lookups);
     return report;

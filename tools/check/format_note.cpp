@@ -100,6 +100,9 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Why a number field fails: too long, or the first character that is not allowed.
 std::string NumberReason(const std::string& field, long limit, bool hex) {
+    if (hex && (field.compare(0, 2, "0x") == 0 || field.compare(0, 2, "0X") == 0))
+        return " starts with 0x: write the hexadecimal digits alone";
+    if (hex && field[0] == '#') return " starts with #: write the digits alone, as BBGGRR";
     const char* kind = hex ? "hexadecimal digits" : "digits";
     if (static_cast<long>(field.size()) > limit)
         return " has " + std::to_string(field.size()) + " characters where at most " +
@@ -107,9 +110,6 @@ std::string NumberReason(const std::string& field, long limit, bool hex) {
     size_t bad = 0;
     while (bad < field.size() && (hex ? IsHex(field[bad]) : IsDigit(field[bad]))) bad++;
     char c = field[bad];
-    if (hex && bad == 1 && (c == 'x' || c == 'X') && field[0] == '0')
-        return " starts with 0x: write the hexadecimal digits alone";
-    if (hex && c == '#') return " starts with #: write the digits alone, as BBGGRR";
     if (c == '-' || c == '+') return " has a sign: a number is written with digits alone";
     if (c == ' ') return " has a blank inside";
     if (!hex && (c == 'O' || c == 'o')) return " holds the letter O where a digit is expected";
@@ -150,6 +150,10 @@ std::string FormatNote(const std::string& key, const std::string& value, int cod
         int failed;
         if (Verdict(fields, &failed) != code) continue;  // the split must agree with the checks
         if (failed < 0) return CountNote(upper, fields, code);
+        // A text element with a field too many fails at the field that the comma moved, but the
+        // comma is the fault.
+        if (fields.tokens.size() == 8 && fields.total > 8)
+            return CountNote(upper, fields, kErrorTooManyFields);
         std::string field = Trim(fields.cut[failed]);
         const std::string& token =
             fields.tokens[std::min<size_t>(failed, fields.tokens.size() - 1)];

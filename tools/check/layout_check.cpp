@@ -38,11 +38,6 @@ bool Overlap(const RECT& a, const RECT& b) {
 
 bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
-// "the top menu" or "the sub-menu [Tools]".
-std::string ScreenName(const MenuNode* menu) {
-    return menu->parent ? "the sub-menu [" + std::string(menu->section) + "]" : "the top menu";
-}
-
 // "", " partly" or " wholly": how much of r lies outside a picture of width by height.
 const char* Outside(const RECT& r, int width, int height) {
     if (r.right <= 0 || r.bottom <= 0 || r.left >= width || r.top >= height) return " wholly";
@@ -50,14 +45,15 @@ const char* Outside(const RECT& r, int width, int height) {
     return "";
 }
 
-void CheckInside(FileReport* report, const std::string& what, int line, const RECT& r,
-                 const MenuNode* menu, int width, int height) {
+// Warns when r lies outside the picture. The text names the picture's size, not the menu, so
+// that a static text outside every picture of one size is one warning.
+void CheckInside(FileReport* report, const std::string& what, int line, const RECT& r, int width,
+                 int height) {
     const char* outside = Outside(r, width, height);
     if (!*outside) return;
     AddWarning(report, line, "outside",
-               what + " " + Corners(r) + " lies" + outside + " outside the picture (" +
-                   std::to_string(width) + "x" + std::to_string(height) + ") of " +
-                   ScreenName(menu) + ": " +
+               what + " " + Corners(r) + " lies" + outside + " outside the " +
+                   std::to_string(width) + "x" + std::to_string(height) + " picture: " +
                    (outside[1] == 'w' ? "it is not shown" : "the part outside is not shown"));
 }
 
@@ -163,11 +159,22 @@ void CheckExplainRectShape(FileReport* report) {
     if (value.empty()) return;  // the checks report the missing key
     ReadExplainRect();
     const RECT& r = screenState.explainRect;
-    const char* fault = r.left > r.right || r.top > r.bottom
-                            ? "is reversed (left after right, or top below bottom)"
-                        : r.left == r.right || r.top == r.bottom ? "is empty"
-                                                                 : nullptr;
-    if (!fault) return;
+    auto both = [](const char* a, const char* b, LONG v) {
+        return std::string("is empty: ") + a + " and " + b + " are both " + std::to_string(v);
+    };
+    std::string fault;
+    if (r.left > r.right) {
+        fault = "is reversed: left " + std::to_string(r.left) + " lies right of right " +
+                std::to_string(r.right);
+    } else if (r.top > r.bottom) {
+        fault = "is reversed: top " + std::to_string(r.top) + " lies below bottom " +
+                std::to_string(r.bottom);
+    } else if (r.left == r.right) {
+        fault = both("left", "right", r.left);
+    } else if (r.top == r.bottom) {
+        fault = both("top", "bottom", r.top);
+    }
+    if (fault.empty()) return;
     AddWarning(report, LineOfKey(report->lines, kMainSection, kKeyExplainRect), "explain-rect",
                "[Main] ExplainRect " + value + " " + fault + ": no explanation is shown");
 }
@@ -183,16 +190,15 @@ void CheckScreenLayout(FileReport* report, const MenuNode* menu, bool sized, int
         std::string value = ReadMainValue(key);
         if (value.empty()) continue;
         CheckInside(report, "[Main] " + std::string(key) + " box",
-                    LineOfKey(report->lines, kMainSection, key), Box(value), menu, width, height);
+                    LineOfKey(report->lines, kMainSection, key), Box(value), width, height);
     }
     for (const Element& e : pointed) {
-        CheckInside(report, e.name + " box", e.line, Box(e.value), menu, width, height);
+        CheckInside(report, e.name + " box", e.line, Box(e.value), width, height);
     }
     const RECT& r = screenState.explainRect;
     if (!ReadMainValue(kKeyExplainRect).empty() && !Empty(r)) {
         CheckInside(report, "[Main] ExplainRect",
-                    LineOfKey(report->lines, kMainSection, kKeyExplainRect), r, menu, width,
-                    height);
+                    LineOfKey(report->lines, kMainSection, kKeyExplainRect), r, width, height);
     }
 }
 

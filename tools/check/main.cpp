@@ -148,10 +148,12 @@ static void CheckMedium(Run* run, const std::string& folder) {
         HFILE file = OpenFile(path.c_str(), &info, OF_READ);
         if (file == HFILE_ERROR) continue;  // an error of the locator file
         _lclose(file);
-        bool utf8 = true;
+        // UTF-8 text is not looked for when every language of the file has a double-byte code
+        // page, whose characters can look like UTF-8.
+        bool utf8 = false;
         for (const LocatorEntry& e : entries) {
-            if (lstrcmpiA(e.path.c_str(), path.c_str()) == 0 && DoubleByteLanguage(e.code))
-                utf8 = false;
+            bool same = lstrcmpiA(e.path.c_str(), path.c_str()) == 0;
+            utf8 = utf8 || (same && !DoubleByteLanguage(e.code));
         }
         CheckFile(run, path, path, {false, utf8});
     }

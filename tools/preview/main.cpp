@@ -428,7 +428,7 @@ int main(int argc, char** argv) {
     else
         SplitDefinition(options, &root, &definition);
     std::string out = options.out.empty() && medium ? "screens" : options.out;
-    if (!out.empty()) out = fs::absolute(out, error).string();
+    if (!out.empty()) out = fs::absolute(out, error).lexically_normal().string();
     if (medium && !fs::is_directory(out, error) && !fs::create_directories(out, error)) {
         std::fprintf(stderr, "inimenu-preview: cannot make the folder %s\n", out.c_str());
         return 2;
