@@ -1,6 +1,7 @@
 // inimenu-preview run as a program: definition paths taken as the launcher and inst.ini write
 // them, the reasons of a menu that would not start or of a screen that cannot be reached, each
 // said once, and every screen of a medium.
+#include "support/png_size.h"
 #include "tools/test_medium.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,6 @@ struct ToolRun {
     std::string err;
 };
 
-// The width and height of a PNG file from its header; 0 by 0 for anything else.
-std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
-    auto u32 = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    return {u32(16), u32(20)};
-}
-
 class PreviewTool : public ::testing::Test {
 protected:
     // Writes the medium with the edits into the folder "medium".
@@ -43,11 +32,13 @@ protected:
         for (const MediumEdit& edit : edits) medium.apply(edit);
         medium.write(dir_, "medium");
     }
-    // Runs inimenu-preview with arguments in the folder (relative to the test's folder).
+    // Runs inimenu-preview with arguments in the folder (relative to the test's folder). Under the
+    // leak checker, its list of the suppressions it used stays out of the messages.
     ToolRun Preview(const std::string& args, const std::string& folder = ".") {
         std::string out = dir_.file("stdout.txt"), err = dir_.file("stderr.txt");
-        std::string command = "cd '" + dir_.file(folder) + "' && '" INIMENU_PREVIEW "' " + args +
-                              " >'" + out + "' 2>'" + err + "'";
+        std::string command = "cd '" + dir_.file(folder) +
+                              "' && LSAN_OPTIONS=print_suppressions=0 '" INIMENU_PREVIEW "' " +
+                              args + " >'" + out + "' 2>'" + err + "'";
         int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
     }

@@ -116,13 +116,8 @@ FileReport CheckDefinitionFile(const std::string& name, const std::string& path,
     for (const ByteWarning& w : ScanBytes(report.lines, options.utf8))
         AddWarning(&report, w.line, w.kind, w.text);
     AddFormatNotes(&report, path.c_str());
-    if (options.pathWarning && !HasDirectoryPart(path)) {
-        AddWarning(&report, 0, "no-directory",
-                   "definition path \"" + path +
-                       "\" has no directory part: Windows reads such a file "
-                       "from the Windows directory, not the current one (write .\\" +
-                       path + ")");
-    }
+    if (options.pathWarning)
+        CheckDirectoryPart(&report, 0, "definition path \"" + path + "\"", path);
     for (const LogEntry& e : report.log) {
         if (e.code != kErrorOutsideSection) continue;
         AddWarning(

@@ -26,13 +26,7 @@ static void CheckEntry(FileReport* report, const LocatorEntry& entry) {
         return;
     }
     _lclose(file);
-    if (!HasDirectoryPart(entry.path)) {
-        AddWarning(report, line, "no-directory",
-                   "definition path \"" + entry.path +
-                       "\" has no directory part: Windows reads such a "
-                       "file from the Windows directory, not the current one (write .\\" +
-                       entry.path + ")");
-    }
+    CheckDirectoryPart(report, line, "definition path \"" + entry.path + "\"", entry.path);
 }
 
 FileReport CheckLocator(const std::string& name) {

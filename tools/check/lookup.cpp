@@ -1,5 +1,6 @@
 #include "check/lookup.h"
 
+#include "check/report.h"
 #include "menu/tree.h"
 #include "state/screen_state.h"
 #include "validate/check.h"
@@ -35,6 +36,16 @@ bool LookUpPath(Lookups* lookups, const std::string& path) {
 
 bool HasDirectoryPart(const std::string& path) {
     return path.find_first_of("\\/:") != std::string::npos;
+}
+
+void CheckDirectoryPart(FileReport* report, int line, const std::string& what,
+                        const std::string& path) {
+    if (HasDirectoryPart(path)) return;
+    AddWarning(report, line, "no-directory",
+               what +
+                   " has no directory part: Windows reads such a file from the Windows "
+                   "directory, not the current one (write .\\" +
+                   path + ")");
 }
 
 bool LookUpCommand(Lookups* lookups, const std::string& path) {

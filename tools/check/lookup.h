@@ -48,3 +48,10 @@ void ForgetLookups(Lookups* lookups);
 
 // Whether the path has a directory part (a backslash, a slash or a drive).
 bool HasDirectoryPart(const std::string& path);
+
+// Warns, with the kind "no-directory", when a definition path has no directory part: Windows reads
+// a profile file named without one from the Windows directory. what names the path ("definition
+// path \"enu.ini\"").
+struct FileReport;
+void CheckDirectoryPart(FileReport* report, int line, const std::string& what,
+                        const std::string& path);

@@ -147,13 +147,7 @@ static void CheckLanguageItem(FileReport* report, Lookups* lookups, const MenuNo
     }
     int line = ValueLine(*report, item, kKeyExecFile16);
     std::string name = ValueName(item, kKeyExecFile16) + " " + Quoted(target);
-    if (!HasDirectoryPart(target)) {
-        AddWarning(report, line, "no-directory",
-                   name +
-                       " has no directory part: Windows reads such a file from the Windows "
-                       "directory, not the current one (write .\\" +
-                       target + ")");
-    }
+    CheckDirectoryPart(report, line, name, target);
     if (lstrcmpiA(target.c_str(), screenState.definitionPath) == 0) {
         AddWarning(report, line, "language",
                    name + " is the file in use: clicking the item does nothing");
