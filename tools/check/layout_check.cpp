@@ -49,7 +49,7 @@ const char* Outside(const RECT& r, int width, int height) {
 // that a static text outside every picture of one size is one warning.
 void CheckInside(FileReport* report, const std::string& what, int line, const RECT& r, int width,
                  int height) {
-    const char* outside = Outside(r, width, height);
+    const char* outside = Empty(r) ? "" : Outside(r, width, height);  // an empty box draws nothing
     if (!*outside) return;
     AddWarning(report, line, "outside",
                what + " " + Corners(r) + " lies" + outside + " outside the " +

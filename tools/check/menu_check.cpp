@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 std::string ValueName(const MenuNode* node, const char* key) {
     return "[" + std::string(node->section) + "] " + key;
@@ -71,20 +72,18 @@ static void CheckSubMenuPicture(FileReport* report, Lookups* lookups, const Menu
 // Commands
 
 // The edit distance of a and b (letter case aside), adjacent transpositions counting one.
-static int Distance(const std::string& a, const std::string& b) {
+static int Distance(std::string a, std::string b) {
+    for (std::string* s : {&a, &b}) {
+        for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
     for (size_t i = 0; i <= a.size(); i++) d[i][0] = static_cast<int>(i);
     for (size_t j = 0; j <= b.size(); j++) d[0][j] = static_cast<int>(j);
     for (size_t i = 1; i <= a.size(); i++) {
         for (size_t j = 1; j <= b.size(); j++) {
-            int cost = std::tolower(static_cast<unsigned char>(a[i - 1])) !=
-                       std::tolower(static_cast<unsigned char>(b[j - 1]));
+            int cost = a[i - 1] != b[j - 1];
             d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 &&
-                std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                    std::tolower(static_cast<unsigned char>(b[j - 2])) &&
-                std::tolower(static_cast<unsigned char>(a[i - 2])) ==
-                    std::tolower(static_cast<unsigned char>(b[j - 1])))
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
                 d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
     }
