@@ -77,12 +77,17 @@ const std::vector<Case>& Cases() {
          {{"enu.ini", 3, "Background=.\\nope.bmp"}},
          ".\\enu.ini:3: error: [Main] Background \".\\nope.bmp\" cannot be opened (there is no "
          "such file, or it is a folder): the launcher shows the [ERROR] Error2 box and ends\n"},
-        {"the top picture is not a BMP",
-         {{"top.bmp", 0, "GIF89a"}},
-         ".\\enu.ini:3: error: [Main] Background \".\\top.bmp\" is not a BMP file (it is shorter "
-         "than the 14 bytes of a file header): the launcher ends at start without a message\n"
-         ".\\deu.ini:3: error: [Main] Background \".\\top.bmp\" is not a BMP file (it is shorter "
-         "than the 14 bytes of a file header): the launcher ends at start without a message\n"},
+        {"the top picture is a PNG file",
+         {{"top.bmp", 0, "\x89PNG\r\n\x1a\n" + std::string(40, '\0')}},
+         ".\\enu.ini:3: error: [Main] Background \".\\top.bmp\" is not a BMP file (it does not "
+         "start with \"BM\"): the launcher ends at start without a message\n"
+         ".\\deu.ini:3: error: [Main] Background \".\\top.bmp\" is not a BMP file (it does not "
+         "start with \"BM\"): the launcher ends at start without a message\n"},
+        {"the top picture is too short for a BMP file",
+         {{"enu.ini", 3, "Background=.\\docs\\readme.txt"}},
+         ".\\enu.ini:3: error: [Main] Background \".\\docs\\readme.txt\" is not a BMP file (it is "
+         "shorter than the 14 bytes of a file header): the launcher ends at start without a "
+         "message\n"},
         {"the top picture is compressed",
          {{"enu.ini", 3, "Background=.\\rle.bmp"}},
          ".\\enu.ini:3: error: [Main] Background \".\\rle.bmp\" is a compressed BMP file, which is "
@@ -100,6 +105,11 @@ const std::vector<Case>& Cases() {
          ".\\enu.ini:18: warning: [Tools] Background \".\\docs\" cannot be opened (there is no "
          "such file, or it is a folder): entering the sub-menu shows the [ERROR] Error2 box and "
          "keeps the picture on screen\n"},
+        {"a sub-menu picture is compressed",
+         {{"enu.ini", 18, "Background=.\\rle.bmp"}},
+         ".\\enu.ini:18: warning: [Tools] Background \".\\rle.bmp\" is a compressed BMP file, "
+         "which is not read (save it uncompressed): entering the sub-menu keeps the picture on "
+         "screen\n"},
         {"a sub-menu without Exit",
          {{"enu.ini", 19, "", true}},
          ".\\enu.ini:15: warning: [Tools] is a sub-menu without an Exit element: it cannot be "
@@ -116,6 +126,10 @@ const std::vector<Case>& Cases() {
          {{"enu.ini", 31, "ExecFile32=Open"}},
          ".\\enu.ini:31: warning: [Browse] ExecFile32 \"Open\" is not the command word open, which "
          "counts in lower case only: the launcher looks for a file of that name\n"},
+        {"the command word open with a folder",
+         {{"enu.ini", 31, "ExecFile32=open .\\docs"}},
+         ".\\enu.ini:31: warning: [Browse] ExecFile32 \"open .\\docs\" is not the command word "
+         "open, which counts in lower case only: the launcher looks for a file of that name\n"},
         {"the command word language misspelt",
          {{"enu.ini", 34, "ExecFile32=langauge"}},
          ".\\enu.ini:34: warning: [Deutsch] ExecFile32 \"langauge\" is not the command word "
@@ -200,6 +214,18 @@ const std::vector<Case>& Cases() {
          ".\\enu.ini:27: warning: [Web] ItemName font fields Times New Roman,0,16,8 differ from "
          "Arial,1,16,8 of the first item [Setup]: every item is drawn in the first item's font, "
          "and these fields shape only its box\n"},
+
+        {"a section that names the section above it",
+         {{"enu.ini", 25, "", true},
+          {"enu.ini", 24, "", true},
+          {"enu.ini", 23, "", true},
+          {"enu.ini", 20, "[Tools]"},
+          {"enu.ini", 17, "Items=Tools"}},
+         ".\\enu.ini:17: error: ini file error\n"
+         ".\\enu.ini:17: note: [Tools] Items names [Tools], which stands above it already: the "
+         "menu would never end\n"
+         ".\\deu.ini:35: warning: [English] ExecFile16 \".\\enu.ini\" passes the checks, but its "
+         "menu cannot be built (\"ini file error\")\n"},
 
         // The file's bytes.
         {"text in UTF-8",
