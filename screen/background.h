@@ -19,7 +19,7 @@ enum PictureFault {
     PictureNotBmp,         // the file does not start with "BM"
     PictureNoInfoHeader,   // fewer than 40 bytes of information header after the file header
     PictureCoreHeader,     // the 12-byte header of the old OS/2 form
-    PictureBadHeader,      // an information header shorter than 40 or longer than 4096 bytes, or cut
+    PictureBadHeader,      // an information header under 40 or over 4096 bytes, or cut short
     PictureBitCount,       // a depth other than 1, 4, 8, 16, 24 or 32 bits per pixel
     PictureCompressed,     // compressed, or bit fields other than the standard ones
     PictureBadSize,        // a width or height of 0 or above 65535
