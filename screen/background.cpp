@@ -78,56 +78,40 @@ static bool StandardBitFields(WORD bitCount, const DWORD masks[3]) {
     return false;
 }
 
-static bool SupportedFormat(const BITMAPINFOHEADER& header, const DWORD masks[3]) {
-    switch (header.biBitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
-        default: return false;
+// Reads the bit fields that follow a 40-byte header, or that a longer header holds (at info + 40).
+static bool ReadBitFields(HFILE file, const BYTE* info, DWORD extra, DWORD masks[3]) {
+    BYTE maskBytes[12];
+    const BYTE* source = info + kDibHeaderSize;
+    if (extra < 12) {
+        if (_lread(file, maskBytes, 12) != 12) return false;
+        source = maskBytes;
     }
-    if (header.biCompression == BI_RGB) return true;
-    return header.biCompression == BI_BITFIELDS && StandardBitFields(header.biBitCount, masks);
+    for (int i = 0; i < 3; ++i) masks[i] = ReadDword(source + 4 * i);
+    return true;
 }
 
-// Reads the file header and the information header, and decides whether the picture can be held:
-// uncompressed 1, 4, 8, 16, 24 and 32 bits, a 40-byte or longer header (the longer forms are read
-// for their first 40 bytes and their bit fields), bottom-up or top-down rows. The header that will
-// stand in the held DIB is always the plain 40-byte form, bottom-up, uncompressed.
-static bool ReadPictureHeader(HFILE file, PictureFile* picture) {
-    BYTE fileHeader[kFileHeaderSize];
-    if (_lread(file, fileHeader, kFileHeaderSize) != kFileHeaderSize) return false;
-    if (ReadWord(fileHeader) != kBitmapSignature) return false;
-    picture->pixelOffset = ReadDword(fileHeader + 10);
-
-    BYTE info[kLongestHeader];
-    if (_lread(file, info, kDibHeaderSize) != kDibHeaderSize) return false;
-    BITMAPINFOHEADER& header = picture->header;
-    ParseInfoHeader(info, &header);
-    if (header.biSize == kCoreHeaderSize || header.biSize < kDibHeaderSize ||
-        header.biSize > kMaxHeaderSize)
-        return false;
-
-    DWORD masks[3] = {0, 0, 0};
-    DWORD extra = header.biSize - kDibHeaderSize;
-    DWORD inHeader = extra < kLongestHeader - kDibHeaderSize ? extra : kLongestHeader - kDibHeaderSize;
-    if (_lread(file, info + kDibHeaderSize, inHeader) != inHeader) return false;
-    if (extra > inHeader && _llseek(file, static_cast<LONG>(extra - inHeader), FILE_CURRENT) == HFILE_ERROR)
-        return false;
-    if (header.biCompression == BI_BITFIELDS) {
-        BYTE maskBytes[12];
-        const BYTE* source = info + kDibHeaderSize;
-        if (extra < 12) {
-            if (_lread(file, maskBytes, 12) != 12) return false;
-            source = maskBytes;
-        }
-        for (int i = 0; i < 3; ++i) masks[i] = ReadDword(source + 4 * i);
+// The depths and the compression the held DIB can take.
+static PictureFault CheckFormat(const BITMAPINFOHEADER& header, const DWORD masks[3]) {
+    switch (header.biBitCount) {
+        case 1: case 4: case 8: case 16: case 24: case 32: break;
+        default: return PictureBitCount;
     }
-    if (!SupportedFormat(header, masks)) return false;
+    if (header.biCompression == BI_RGB) return PictureOk;
+    if (header.biCompression == BI_BITFIELDS && StandardBitFields(header.biBitCount, masks))
+        return PictureOk;
+    return PictureCompressed;
+}
 
+// Fills in the header that will stand in the held DIB: always the plain 40-byte form, bottom-up,
+// uncompressed, with the colour count and the size the rows need.
+static PictureFault SizePicture(PictureFile* picture) {
+    BITMAPINFOHEADER& header = picture->header;
     picture->topDown = header.biHeight < 0;
     int width, height;
     PictureSize(&header, &width, &height);
     if (header.biWidth <= 0 || header.biWidth > 0xFFFF || width == 0 || height == 0 ||
         (header.biHeight < 0 ? 0ll - header.biHeight : header.biHeight) > 0xFFFF)
-        return false;
+        return PictureBadSize;
 
     // The colour count of the file; at most 256 entries are kept (no index of a picture of 8 bits
     // or fewer reaches further), so the pixels always start within the first 1064 bytes.
@@ -138,7 +122,7 @@ static bool ReadPictureHeader(HFILE file, PictureFile* picture) {
 
     unsigned long long rowBytes = (static_cast<unsigned long long>(header.biBitCount) * width + 31) / 32 * 4;
     unsigned long long pixelBytes = rowBytes * static_cast<unsigned long long>(height);
-    if (pixelBytes > kMaxPixelBytes) return false;
+    if (pixelBytes > kMaxPixelBytes) return PictureTooLarge;
 
     header.biSize = kDibHeaderSize;
     header.biHeight = height;
@@ -148,7 +132,35 @@ static bool ReadPictureHeader(HFILE file, PictureFile* picture) {
     // The size the rows need, whatever the file says: a smaller stated size would let later
     // readers of the held DIB run past it.
     header.biSizeImage = static_cast<DWORD>(pixelBytes);
-    return true;
+    return PictureOk;
+}
+
+// Reads the file header and the information header, and decides whether the picture can be held:
+// uncompressed 1, 4, 8, 16, 24 and 32 bits, a 40-byte or longer header (the longer forms are read
+// for their first 40 bytes and their bit fields), bottom-up or top-down rows.
+static PictureFault ReadPictureHeader(HFILE file, PictureFile* picture) {
+    BYTE fileHeader[kFileHeaderSize];
+    if (_lread(file, fileHeader, kFileHeaderSize) != kFileHeaderSize) return PictureNoFileHeader;
+    if (ReadWord(fileHeader) != kBitmapSignature) return PictureNotBmp;
+    picture->pixelOffset = ReadDword(fileHeader + 10);
+
+    BYTE info[kLongestHeader];
+    if (_lread(file, info, kDibHeaderSize) != kDibHeaderSize) return PictureNoInfoHeader;
+    BITMAPINFOHEADER& header = picture->header;
+    ParseInfoHeader(info, &header);
+    if (header.biSize == kCoreHeaderSize) return PictureCoreHeader;
+    if (header.biSize < kDibHeaderSize || header.biSize > kMaxHeaderSize) return PictureBadHeader;
+
+    DWORD masks[3] = {0, 0, 0};
+    DWORD extra = header.biSize - kDibHeaderSize;
+    DWORD inHeader = extra < kLongestHeader - kDibHeaderSize ? extra : kLongestHeader - kDibHeaderSize;
+    if (_lread(file, info + kDibHeaderSize, inHeader) != inHeader) return PictureBadHeader;
+    if (extra > inHeader && _llseek(file, static_cast<LONG>(extra - inHeader), FILE_CURRENT) == HFILE_ERROR)
+        return PictureBadHeader;
+    if (header.biCompression == BI_BITFIELDS && !ReadBitFields(file, info, extra, masks))
+        return PictureBadHeader;
+    PictureFault fault = CheckFormat(header, masks);
+    return fault != PictureOk ? fault : SizePicture(picture);
 }
 
 static DWORD HeldSize(const BITMAPINFOHEADER& header) {
@@ -168,10 +180,10 @@ static void FlipRows(BYTE* pixels, DWORD rowBytes, int rows) {
 }
 
 // Reads the colour table and the pixels into a new block laid out as the held DIB.
-static HGLOBAL ReadPicture(HFILE file, const PictureFile& picture) {
+static PictureFault ReadPicture(HFILE file, const PictureFile& picture, HGLOBAL* result) {
     const BITMAPINFOHEADER& header = picture.header;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, HeldSize(header));
-    if (!block) return nullptr;
+    if (!block) return PictureNoMemory;
     BYTE* bytes = static_cast<BYTE*>(GlobalLock(block));
     std::memcpy(bytes, &header, sizeof header);
     // A short colour table leaves the missing entries black; it is not reported.
@@ -187,9 +199,22 @@ static HGLOBAL ReadPicture(HFILE file, const PictureFile& picture) {
     GlobalUnlock(block);
     if (!ok) {
         GlobalFree(block);
-        return nullptr;
+        return PictureShortPixels;
     }
-    return block;
+    *result = block;
+    return PictureOk;
+}
+
+PictureFault ReadPictureFile(const char* fileName, HGLOBAL* block) {
+    *block = nullptr;
+    OFSTRUCT info;
+    HFILE file = OpenFile(fileName, &info, OF_READ);
+    if (file == HFILE_ERROR) return PictureCannotOpen;
+    PictureFile picture;
+    PictureFault fault = ReadPictureHeader(file, &picture);
+    if (fault == PictureOk) fault = ReadPicture(file, picture, block);
+    _lclose(file);
+    return fault;
 }
 
 // Replaces the palette with one made from the held colour table. False when it cannot be made;
@@ -248,16 +273,10 @@ static bool CommitPicture(HWND window, HGLOBAL picture) {
 
 int LoadBackground(HWND window, HDC dc, const char* fileName) {
     if (!screenState.dibBlock) return 0;
-    OFSTRUCT info;
-    HFILE file = OpenFile(fileName, &info, OF_READ);
-    if (file == HFILE_ERROR) {
-        ReportPictureFailure(window, kKeyError2);
-        return 0;
-    }
-    PictureFile picture;
-    HGLOBAL block = ReadPictureHeader(file, &picture) ? ReadPicture(file, picture) : nullptr;
-    _lclose(file);
-    if (!block) return 0;
+    HGLOBAL block = nullptr;
+    PictureFault fault = ReadPictureFile(fileName, &block);
+    if (fault == PictureCannotOpen) ReportPictureFailure(window, kKeyError2);
+    if (fault != PictureOk) return 0;
     bool committed = CommitPicture(window, block);
     GlobalFree(block);
     if (!committed) return 0;

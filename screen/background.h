@@ -10,6 +10,30 @@ constexpr int kMaxColourEntries = 256;
 // The held DIB starts as room for a header and a full colour table.
 constexpr int kInitialDibBlockSize = kDibHeaderSize + 4 * kMaxColourEntries;
 
+// Why a picture file cannot be held, in the order the reading meets the faults. The first four are
+// also what the start-up's look at the file header refuses (it reads only "BM" and the size).
+enum PictureFault {
+    PictureOk = 0,
+    PictureCannotOpen,     // the file cannot be opened for reading (missing, a folder, no access)
+    PictureNoFileHeader,   // fewer than the 14 bytes of a file header
+    PictureNotBmp,         // the file does not start with "BM"
+    PictureNoInfoHeader,   // fewer than 40 bytes of information header after the file header
+    PictureCoreHeader,     // the 12-byte header of the old OS/2 form
+    PictureBadHeader,      // an information header under 40 or over 4096 bytes, or cut short
+    PictureBitCount,       // a depth other than 1, 4, 8, 16, 24 or 32 bits per pixel
+    PictureCompressed,     // compressed, or bit fields other than the standard ones
+    PictureBadSize,        // a width or height of 0 or above 65535
+    PictureTooLarge,       // pixels of more than 1 GB
+    PictureShortPixels,    // the file ends before the rows that the header promises
+    PictureNoMemory,
+};
+
+// Reads the BMP file fileName, found as OpenFile finds it, into a new movable block laid out as the
+// held DIB (40-byte header, colour table of at most 256 entries, rows bottom-up) and stores it in
+// *block for the caller to free; on any fault *block is null. Shows nothing and changes nothing of
+// the screen: LoadBackground and the menu tools both take their pictures from here.
+PictureFault ReadPictureFile(const char* fileName, HGLOBAL* block);
+
 // Reads the picture in fileName (always screenState.backgroundName) into the held DIB, makes its
 // palette and the screen bitmap, and fits the window to a picture of another size. Returns 1 when
 // loaded, 0 when not: the window is then left as it was. A file that cannot be opened shows

@@ -1,10 +1,11 @@
-// The example menus: they pass inimenu-check without a warning; the demo shows every feature it
-// promises, in two languages that describe the same menu; its files are real menu files (CR LF,
-// Windows-1252, paths with a directory part); its texts fit their boxes and its pictures; and the
-// demo command renders its screens when there is no display.
+// The example menus: they pass inimenu-check without a warning, file by file and as media; the demo
+// shows every feature it promises, in two languages that describe the same menu; its files are real
+// menu files (CR LF, Windows-1252, paths with a directory part); its texts fit their boxes and its
+// pictures; and the demo command renders its screens when there is no display.
 #include "state/screen_state.h"
 #include "menu/tree.h"
 #include "screen/text_element.h"
+#include "support/png_size.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,12 @@ TEST(ExampleMenus, PassInimenuCheckWithoutAWarning) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");  // --gnu prints every error and every warning
         EXPECT_EQ(run.err, "");
+        // The folder as a medium: inst.ini, the files it names and everything they name.
+        const Outcome medium =
+            RunIn(kExamples, "'" INIMENU_CHECK "' --gnu --strict '" + folder + "'");
+        EXPECT_EQ(medium.status, 0);
+        EXPECT_EQ(medium.out, "");
+        EXPECT_EQ(medium.err, "");
     }
 }
 
@@ -400,18 +407,6 @@ TEST_F(DemoLayout, TextsFitTheirBoxesAndBoxesDoNotOverlap) {
         });
         ExpectExplanationFits(root->explain, root->explain);
     }
-}
-
-// The width and height of a PNG file from its header; 0 by 0 for anything else.
-std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
-    auto u32 = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    return {u32(16), u32(20)};
 }
 
 TEST(DemoCommand, WithoutADisplayRendersTheScreensAndSaysWhere) {

@@ -1,4 +1,5 @@
 // inimenu-check run as a program: its output in the three forms, its warnings and exit status.
+#include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ struct ToolRun {
 };
 
 const std::string kMainKeys =
-    "ProductName=1,1,P,A,0,0,0,0\r\nExit=1,1,E,A,0,0,0,0\r\nExitExp=1,1,X,A,0,0,0,0\r\n"
+    "ProductName=1,1,P,A,0,0,0,0\r\nExit=1,40,E,A,0,0,0,0\r\nExitExp=1,1,X,A,0,0,0,0\r\n"
     "ExplainRect=1,2,3,4\r\nBackground=m.bmp\r\n";
 
 const std::string kPassing = "[Main]\r\n" + kMainKeys +
@@ -27,8 +28,17 @@ const std::string kPassing = "[Main]\r\n" + kMainKeys +
 const std::string kFailing = "[Main]\r\n" + kMainKeys +
                              "Items=A\r\nbroken\r\nFoo=1\r\n[A]\r\nItemName=1,1,a,A,0,0,0,0\r\nExecFile32=a\r\n";
 
+// The files' folder is a medium that holds what they name: the picture and the commands.
 class CheckToolTest : public ::testing::Test {
 protected:
+    CheckToolTest() {
+        BmpSpec picture;
+        picture.width = picture.height = 64;
+        dir_.write("m.bmp", MakeBmp(picture));
+        dir_.write("a.exe", "");
+        dir_.write("a", "");
+    }
+
     ToolRun Check(const std::string& args) {
         std::string out = dir_.file("stdout.txt"), err = dir_.file("stderr.txt");
         std::string command = "cd '" + dir_.path() + "' && '" INIMENU_CHECK "' " + args + " >'" +
@@ -87,13 +97,13 @@ TEST_F(CheckToolTest, JsonWithTree) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "{\"file\":\"./pass.ini\",\"passed\":true,\"errorCount\":0,\"log\":[],\"warnings\":[],"
-              "\"tree\":{\"section\":\"Main\",\"itemName\":\"\",\"exit\":\"1,1,E,A,0,0,0,0\","
+              "\"tree\":{\"section\":\"Main\",\"itemName\":\"\",\"exit\":\"1,40,E,A,0,0,0,0\","
               "\"exitExp\":\"1,1,X,A,0,0,0,0\",\"execFile32\":\"\",\"execFile16\":\"\","
               "\"explain\":\"\",\"items\":\"A\",\"background\":\"\",\"itemColor\":\"\","
               "\"children\":[{\"section\":\"A\",\"itemName\":\"1,1,Caf\xc3\xa9 \xe2\x82\xac,A,0,0,0,0\","
               "\"exit\":\"\",\"exitExp\":\"\",\"execFile32\":\"a.exe\",\"execFile16\":\"\","
               "\"explain\":\"\",\"items\":\"\",\"background\":\"NOFILE\",\"itemColor\":\"NOCOLOR\","
-              "\"children\":[]}]}}\n");
+              "\"children\":[]}]},\"showsMenu\":true,\"findings\":[]}\n");
 }
 
 TEST_F(CheckToolTest, JsonOfFailingAndUnreadableFiles) {
@@ -104,9 +114,17 @@ TEST_F(CheckToolTest, JsonOfFailingAndUnreadableFiles) {
               "{\"file\":\"./fail.ini\",\"passed\":false,\"errorCount\":3,\"log\":["
               "\"ERROR: line 8 The BROKEN KeyWord in [MAIN] section missing '=' \","
               "\"ERROR: line 9   The KeyWord FOO in [MAIN] section isn't defined\","
-              "\"ERROR: line 13 [ERROR] title must be include\"],\"warnings\":[],\"tree\":null}\n"
+              "\"ERROR: line 13 [ERROR] title must be include\"],\"warnings\":[],\"tree\":null,"
+              "\"showsMenu\":false,\"findings\":["
+              "{\"severity\":\"error\",\"line\":8,\"kind\":\"check\",\"code\":103,"
+              "\"text\":\"The BROKEN KeyWord in [MAIN] section missing '=' \"},"
+              "{\"severity\":\"error\",\"line\":9,\"kind\":\"check\",\"code\":104,"
+              "\"text\":\"The KeyWord FOO in [MAIN] section isn't defined\"},"
+              "{\"severity\":\"error\",\"line\":13,\"kind\":\"check\",\"code\":112,"
+              "\"text\":\"[ERROR] title must be include\"}]}\n"
               "{\"file\":\"./missing.ini\",\"passed\":false,\"errorCount\":0,\"log\":[],"
-              "\"warnings\":[],\"tree\":null,\"error\":\"Open file ./missing.ini failed.\"}\n");
+              "\"warnings\":[],\"tree\":null,\"error\":\"Open file ./missing.ini failed.\","
+              "\"showsMenu\":false,\"findings\":[]}\n");
     EXPECT_EQ(r.err, "Open file ./missing.ini failed.\n");
 }
 
@@ -128,10 +146,10 @@ TEST_F(CheckToolTest, Warnings) {
         << r.err;
     EXPECT_NE(r.err.find("enu.ini:1: warning: key line before the first section header"),
               std::string::npos);
-    EXPECT_NE(r.err.find("enu.ini: warning: [Main] Items names 22 sections; only the first 20 are "
-                         "used\n"),
+    EXPECT_NE(r.err.find("enu.ini:8: warning: [Main] Items names 22 sections; only the first 20 "
+                         "are used\n"),
               std::string::npos);
-    EXPECT_NE(r.err.find("enu.ini: warning: [A] ExecFile16 \"deu.ini\" " + bare + "deu.ini)\n"),
+    EXPECT_NE(r.err.find("enu.ini:13: warning: [A] ExecFile16 \"deu.ini\" " + bare + "deu.ini)\n"),
               std::string::npos);
 
     ToolRun json = Check("--json enu.ini");
@@ -148,7 +166,10 @@ TEST_F(CheckToolTest, LoopingTreeFails) {
                                "[Loop]\r\nItemName=2,2,L,A,0,0,0,0\r\nExecFile32=x\r\n[ERROR]\r\n");
     ToolRun r = Check("./loop.ini");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "ini file error\n");
+    EXPECT_EQ(r.out,
+              "ini file error\n"
+              "  note: [Loop] Items names [Loop], which stands above it already: the menu would "
+              "never end\n");
     ToolRun json = Check("--json ./loop.ini");
     EXPECT_NE(json.out.find("\"passed\":false"), std::string::npos);
     EXPECT_NE(json.out.find("\"tree\":null,\"error\":\"ini file error\""), std::string::npos);

@@ -1,20 +1,26 @@
-// inimenu-check FILE...: validates menu definition files exactly as the launcher does at start-up,
-// without any dialog, and prints what the launcher's log would hold. Exit status 0 when every file
-// passed, 1 when any failed validation, 2 when any could not be read.
-#include "json.h"
+// inimenu-check: checks menu definition files exactly as the launcher does at start-up, without
+// any dialog, and the medium they belong to: inimenu-check DIR checks the medium in DIR as the
+// launcher started there would see it; inimenu-check FILE... checks definition files with the
+// current folder (or --root DIR) as the medium's root. Exit status 0 when everything passed, 1
+// when the launcher would not show a menu (or, with --strict, on any warning), 2 when a file
+// could not be read.
+#include "check/definition_check.h"
+#include "check/locator_check.h"
+#include "check/lookup.h"
+#include "check/report.h"
 
+#include "common/medium.h"
 #include "menu/tree.h"
 #include "state/format.h"
 #include "state/screen_state.h"
-#include "validate/check.h"
-#include "validate/error_log.h"
-#include "validate/report.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 #ifndef INIMENU_VERSION
 #define INIMENU_VERSION "unknown"
@@ -22,255 +28,151 @@
 
 enum OutputMode { OutputPlain, OutputJson, OutputGnu };
 
-enum FileStatus { FilePassed = 0, FileFailed = 1, FileUnreadable = 2 };
-
-// One entry of the validator's log, as its record gives it.
-struct LogEntry {
-    int code;
-    int line;
-    std::string text;  // the whole entry, "ERROR: line N ..."
-};
-
-struct Warning {
-    int line;  // 0 when it concerns no single line
-    std::string text;
-};
-
-// What checking one file found.
-struct FileReport {
-    const char* path;
-    ValidationOutcome outcome;
-    int errorCount;
-    std::vector<LogEntry> log;
-    std::vector<Warning> warnings;
-    std::string failure;  // the launcher's text when the file could not be read or the tree failed
-    bool treeFailed;
+struct Options {
+    OutputMode mode = OutputPlain;
+    bool strict = false;
+    std::string root;  // FILE mode's medium root; empty for the current folder
+    std::vector<std::string> arguments;
 };
 
 static const char kUsage[] =
-    "Usage: inimenu-check [--json | --gnu] FILE...\n"
-    "Validates menu definition files exactly as the launcher does, without any dialog.\n"
+    "Usage: inimenu-check [--json | --gnu] [--strict] [--root DIR] FILE...\n"
+    "       inimenu-check [--json | --gnu] [--strict] DIR...\n"
+    "Checks menu definition files exactly as the launcher does, without any dialog, and the\n"
+    "medium they belong to: DIR is a medium's root, with inst.ini and the files it names.\n"
     "\n"
     "  --json     one JSON object per file and line: file, passed, errorCount, log,\n"
-    "             warnings and the menu tree of a file that passed\n"
-    "  --gnu      FILE:LINE: error: TEXT lines, for editors and CI annotations\n"
+    "             warnings, the menu tree of a file that passed, showsMenu and findings\n"
+    "  --gnu      FILE:LINE: error|warning|note: TEXT lines, for editors and CI annotations\n"
+    "  --strict   any warning makes the exit status 1\n"
+    "  --root DIR the medium's root for FILE arguments (default: the current folder)\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 every file passed, 1 a file failed validation, 2 a file could not be read.\n";
+    "Exit status: 0 every menu would be shown, 1 a menu would not be shown (or, with --strict,\n"
+    "a warning), 2 a file could not be read.\n";
 
-// The entries of errorLog, from their records.
-static std::vector<LogEntry> LogEntries(void) {
-    std::vector<LogEntry> entries;
-    for (int i = 0; i < errorLog.entries; i++) {
-        const ErrorEntry& record = errorLog.records[i];
-        entries.push_back({record.code, record.line,
-                           std::string(errorLog.text + record.start, record.length)});
-    }
-    return entries;
-}
-
-// Where the message of an entry starts, after "ERROR: line N ".
-static size_t MessageStart(const LogEntry& entry) {
-    std::string prefix = "ERROR: line " + std::to_string(entry.line) + " ";
-    return entry.text.compare(0, prefix.size(), prefix) == 0 ? prefix.size() : 0;
-}
-
-// Win32 looks a profile file without a directory part up in the Windows directory.
-static bool HasDirectoryPart(const char* path) {
-    return std::strchr(path, '\\') || std::strchr(path, '/') || std::strchr(path, ':');
-}
-
-// Adds a warning unless the same one is there already (a section named by several items).
-static void AddWarning(FileReport* report, int line, const std::string& text) {
-    for (const Warning& w : report->warnings) {
-        if (w.line == line && w.text == text) return;
-    }
-    report->warnings.push_back({line, text});
-}
-
-static void AddPathWarning(FileReport* report, const char* what, const char* path) {
-    AddWarning(report, 0, std::string(what) + " \"" + path +
-                "\" has no directory part: Windows reads such a file from the Windows directory, "
-                "not the current one (write .\\" + path + ")");
-}
-
-// Warnings from the tree: Items values of more than 20 names, language items whose definition
-// path has no directory part.
-static void AddTreeWarnings(FileReport* report, const MenuNode* node) {
-    int names = CountItemsNames(node->items);
-    if (names > kMaxChildren) {
-        AddWarning(report, 0,
-                   "[" + std::string(node->section) + "] Items names " + std::to_string(names) +
-                       " sections; only the first " + std::to_string(kMaxChildren) + " are used");
-    }
-    bool language = node->parent && lstrcmpiA(node->execFile32, kCommandLanguage) == 0;
-    if (language && node->execFile16[0] && !HasDirectoryPart(node->execFile16)) {
-        AddPathWarning(report, ("[" + std::string(node->section) + "] ExecFile16").c_str(),
-                       node->execFile16);
-    }
-    for (int i = 0; i < node->childCount; i++) {
-        if (node->children[i]) AddTreeWarnings(report, node->children[i]);
-    }
-}
-
-static void CollectWarnings(FileReport* report) {
-    if (!HasDirectoryPart(report->path)) AddPathWarning(report, "definition path", report->path);
-    for (const LogEntry& entry : report->log) {
-        if (entry.code == kErrorOutsideSection) {
-            AddWarning(report, entry.line,
-                       "key line before the first section header (\"Missing section define\", "
-                       "not counted)");
-        }
-    }
-}
-
-static FileStatus StatusOf(const FileReport& report) {
-    switch (report.outcome) {
-        case ValidationPassed: return report.treeFailed ? FileFailed : FilePassed;
-        case ValidationFailed:
-        case ValidationFatal: return FileFailed;
-        default: return FileUnreadable;
-    }
-}
-
-// Checks one file; on success the tree stays in screenState.root for the output.
-static FileReport CheckFile(const char* path) {
-    FileReport report{path, ValidationNoPath, 0, {}, {}, {}, false};
-    if (std::strlen(path) >= sizeof screenState.definitionPath) {
-        report.outcome = ValidationOpenFailed;
-        report.failure = std::string("Open file ") + path + " failed.";
-        return report;
-    }
-    report.outcome = CheckDefinition(path);
-    report.errorCount = errorCount;
-    report.log = LogEntries();
-    ReleaseErrorLog();
-    char text[320];
-    FormatLoadFailure(report.outcome, path, text, sizeof text);
-    report.failure = text;
-    if (report.outcome == ValidationNoMemory) report.failure = "out of memory";
-    if (report.outcome <= ValidationFatal) CollectWarnings(&report);
-    if (report.outcome == ValidationPassed) {
-        std::strcpy(screenState.definitionPath, path);  // the tree reads the definition in use
-        if (!LoadMenuTree()) {
-            report.treeFailed = true;
-            report.failure = kTreeFailedText;  // what the launcher's start-up shows
-        } else {
-            AddTreeWarnings(&report, screenState.root);
-        }
-    }
-    return report;
-}
-
-static void PrintPlain(const FileReport& report) {
-    FileStatus status = StatusOf(report);
-    if (status == FileUnreadable) {
-        std::fprintf(stderr, "%s\n", report.failure.c_str());
-    } else if (status == FileFailed) {
-        for (const LogEntry& entry : report.log) std::printf("%s\n", entry.text.c_str());
-        if (report.treeFailed) std::printf("%s\n", report.failure.c_str());
-    }
-    for (const Warning& w : report.warnings) {
-        if (w.line) {
-            std::fprintf(stderr, "%s:%d: warning: %s\n", report.path, w.line, w.text.c_str());
-        } else {
-            std::fprintf(stderr, "%s: warning: %s\n", report.path, w.text.c_str());
-        }
-    }
-}
-
-static void PrintGnu(const FileReport& report) {
-    if (!report.failure.empty()) std::printf("%s: error: %s\n", report.path, report.failure.c_str());
-    for (const LogEntry& entry : report.log) {
-        if (entry.code == kErrorOutsideSection) continue;  // a warning
-        size_t start = MessageStart(entry);
-        while (start < entry.text.size() && entry.text[start] == ' ') start++;
-        std::printf("%s:%d: error: %s\n", report.path, entry.line, entry.text.c_str() + start);
-    }
-    for (const Warning& w : report.warnings) {
-        if (w.line) {
-            std::printf("%s:%d: warning: %s\n", report.path, w.line, w.text.c_str());
-        } else {
-            std::printf("%s: warning: %s\n", report.path, w.text.c_str());
-        }
-    }
-}
-
-static void PrintJson(const FileReport& report) {
-    std::string out = "{\"file\":";
-    AppendJsonString(&out, report.path);
-    out += StatusOf(report) == FilePassed ? ",\"passed\":true" : ",\"passed\":false";
-    out += ",\"errorCount\":" + std::to_string(report.errorCount) + ",\"log\":[";
-    for (size_t i = 0; i < report.log.size(); i++) {
-        if (i) out += ',';
-        AppendJsonString(&out, report.log[i].text.c_str());
-    }
-    out += "],\"warnings\":[";
-    for (size_t i = 0; i < report.warnings.size(); i++) {
-        if (i) out += ',';
-        std::string text = report.warnings[i].line
-                               ? "line " + std::to_string(report.warnings[i].line) + ": " +
-                                     report.warnings[i].text
-                               : report.warnings[i].text;
-        AppendJsonString(&out, text.c_str());
-    }
-    out += "],\"tree\":";
-    if (StatusOf(report) == FilePassed && screenState.root) {
-        AppendJsonNode(&out, screenState.root);
-    } else {
-        out += "null";
-    }
-    if (!report.failure.empty()) {
-        out += ",\"error\":";
-        AppendJsonString(&out, report.failure.c_str());
-    }
-    out += "}\n";
-    std::fputs(out.c_str(), stdout);
-    if (StatusOf(report) == FileUnreadable) std::fprintf(stderr, "%s\n", report.failure.c_str());
-}
-
-int main(int argc, char** argv) {
-    OutputMode mode = OutputPlain;
-    std::vector<const char*> files;
+// 0 to go on, else the exit status (help and version: 0 through done).
+static int ParseArguments(int argc, char** argv, Options* options, bool* done) {
     bool optionsDone = false;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (optionsDone || arg[0] != '-' || arg[1] == '\0') {
-            files.push_back(arg);
+            options->arguments.push_back(arg);
         } else if (std::strcmp(arg, "--") == 0) {
             optionsDone = true;
         } else if (std::strcmp(arg, "--json") == 0) {
-            mode = OutputJson;
+            options->mode = OutputJson;
         } else if (std::strcmp(arg, "--gnu") == 0) {
-            mode = OutputGnu;
+            options->mode = OutputGnu;
+        } else if (std::strcmp(arg, "--strict") == 0) {
+            options->strict = true;
+        } else if (std::strcmp(arg, "--root") == 0 && i + 1 < argc) {
+            options->root = argv[++i];
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::fputs(kUsage, stdout);
+            *done = true;
             return 0;
         } else if (std::strcmp(arg, "--version") == 0) {
             std::printf("inimenu-check %s\n", INIMENU_VERSION);
+            *done = true;
             return 0;
         } else {
             std::fprintf(stderr, "inimenu-check: unknown option %s\n%s", arg, kUsage);
             return 2;
         }
     }
-    if (files.empty()) {
+    if (options->arguments.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    int status = FilePassed;
-    for (const char* path : files) {
-        ResetScreenState();
-        FileReport report = CheckFile(path);
-        if (mode == OutputJson) PrintJson(report);
-        else if (mode == OutputGnu) PrintGnu(report);
-        else PrintPlain(report);
-        FileStatus fileStatus = StatusOf(report);
-        if (fileStatus > status) status = fileStatus;
-        FreeMenuNode(screenState.root);
-        screenState.root = nullptr;
-        std::fflush(stdout);
+    return 0;
+}
+
+// Runs the checks from the medium's root, each referenced file looked up once per root.
+struct Run {
+    Options options;
+    fs::path start;    // the current folder the program started in
+    fs::path current;  // the medium's root now
+    Lookups lookups;
+    int status = 0;
+};
+
+static bool EnterRoot(Run* run, const fs::path& folder) {
+    std::error_code error;
+    fs::path root = fs::absolute(run->start / folder, error);
+    if (!error) fs::current_path(root, error);
+    if (error) {
+        std::fprintf(stderr, "inimenu-check: cannot enter %s\n", folder.string().c_str());
+        run->status = 2;
+        return false;
     }
-    return status;
+    if (root != run->current) ForgetLookups(&run->lookups);
+    run->current = root;
+    return true;
+}
+
+static void Print(Run* run, const FileReport& report) {
+    if (run->options.mode == OutputJson)
+        PrintJson(report, screenState.root);
+    else if (run->options.mode == OutputGnu)
+        PrintGnu(report);
+    else
+        PrintPlain(report);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int status = ReportStatus(report, run->options.strict);
+    if (status > run->status) run->status = status;
+    FreeMenuNode(screenState.root);
+    screenState.root = nullptr;
+}
+
+static void CheckFile(Run* run, const std::string& path, const std::string& name,
+                      const DefinitionOptions& options) {
+    ResetScreenState();
+    FileReport report = CheckDefinitionFile(name, path, options, &run->lookups);
+    Print(run, report);
+}
+
+// DIR: the locator file, then each definition file that it names and that can be opened, in the
+// order of first mention, named as inst.ini names it.
+static void CheckMedium(Run* run, const std::string& folder) {
+    if (!EnterRoot(run, folder)) return;
+    bool slash = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos;
+    std::string separator = folder.back() == '/' || folder.back() == '\\' ? "" : slash ? "\\" : "/";
+    FileReport locator = CheckLocator(folder + separator + kLocatorName);
+    std::vector<LocatorEntry> entries = locator.languages;
+    Print(run, locator);
+    for (const std::string& path : DistinctDefinitions(entries)) {
+        OFSTRUCT info;
+        HFILE file = OpenFile(path.c_str(), &info, OF_READ);
+        if (file == HFILE_ERROR) continue;  // an error of the locator file
+        _lclose(file);
+        // UTF-8 text is not looked for when every language of the file has a double-byte code
+        // page, whose characters can look like UTF-8.
+        bool utf8 = false;
+        for (const LocatorEntry& e : entries) {
+            bool same = lstrcmpiA(e.path.c_str(), path.c_str()) == 0;
+            utf8 = utf8 || (same && !DoubleByteLanguage(e.code));
+        }
+        CheckFile(run, path, path, {false, utf8});
+    }
+}
+
+int main(int argc, char** argv) {
+    Run run;
+    bool done = false;
+    int status = ParseArguments(argc, argv, &run.options, &done);
+    if (status || done) return status;
+    std::error_code error;
+    run.start = fs::current_path(error);
+    run.current = run.start;
+    for (const std::string& argument : run.options.arguments) {
+        if (!argument.empty() && fs::is_directory(run.start / argument, error)) {
+            CheckMedium(&run, argument);
+        } else if (EnterRoot(&run, run.options.root.empty() ? "." : run.options.root)) {
+            CheckFile(&run, argument, argument, {true, true});
+        }
+    }
+    return run.status;
 }

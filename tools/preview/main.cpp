@@ -1,29 +1,37 @@
-// inimenu-preview: renders a menu screen exactly as the launcher draws it, headless, into a PNG.
+// inimenu-preview: renders menu screens exactly as the launcher draws them, headless, into PNGs.
 //
-//   inimenu-preview [--menu NAME[/NAME...]] [--hover N|exit] [--root DIR] [--out FILE.png] DEFINITION.ini
+//   inimenu-preview [--menu PATH] [--hover N|exit] [--root DIR] [--out FILE.png] DEFINITION
+//   inimenu-preview [--out FOLDER] DIR
 //
-// It runs the launcher's own start-up (validation, menu tree, window creation and first paint) on
+// It runs the launcher's own start-up (checks, menu tree, window creation and first paint) on
 // SDL's dummy video driver, then enters the sub-menus named by their section names, then points at
-// an element as the mouse would, and writes the window's client area.
+// an element as the mouse would, and writes the window's client area. Given the root of a medium,
+// it renders every screen of every language that its inst.ini names.
 #include "winapi.h"
 
 #include "app/startup.h"
-#include "state/format.h"
-#include "state/screen_state.h"
+#include "common/medium.h"
 #include "linux/desktop.h"
 #include "linux/init.h"
 #include "linux/testing.h"
 #include "menu/tree.h"
 #include "nav/activate.h"
+#include "screen/background.h"
 #include "screen/text_element.h"
+#include "state/format.h"
+#include "state/screen_state.h"
 #include "validate/check.h"
+#include "validate/report.h"
 
 #include "png_writer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,12 +39,16 @@ namespace fs = std::filesystem;
 
 static const char kUsage[] =
     "usage: inimenu-preview [--menu NAME[/NAME...]] [--hover N|exit] [--root DIR] [--out FILE.png] "
-    "DEFINITION.ini\n"
-    "Renders the menu screen of a definition file as the launcher draws it.\n"
+    "DEFINITION\n"
+    "       inimenu-preview [--out FOLDER] DIR\n"
+    "Renders the menu screen of a definition file as the launcher draws it, or every screen of\n"
+    "every language of the medium in DIR.\n"
     "  --menu PATH   enter the sub-menus named by their section names, separated by '/'\n"
     "  --hover WHAT  point at item N (counted from 0) or at the Exit element\n"
-    "  --root DIR    the folder the launcher would run in (default: the definition's folder)\n"
-    "  --out FILE    the PNG to write (default: the definition's name with .png)\n";
+    "  --root DIR    the folder the launcher would run in, to which DEFINITION is relative\n"
+    "                (default: the definition's folder)\n"
+    "  --out PATH    the PNG to write (default: the definition's name with .png), or for DIR the\n"
+    "                folder of the screens (default: screens)\n";
 
 struct Options {
     std::string definition;
@@ -46,9 +58,31 @@ struct Options {
     std::string out;
 };
 
+static const HINSTANCE kInstance = reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(0x400000));
+
+// A box's text on one line: every run of blanks, tabs and line ends is one blank.
+static std::string OneLine(const char* text) {
+    std::string line;
+    for (const char* p = text ? text : ""; *p; p++) {
+        bool blank = *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n';
+        if (!blank)
+            line.push_back(*p);
+        else if (!line.empty() && line.back() != ' ')
+            line.push_back(' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+// Whether boxes are written out: not while a failure that the preview has named itself is shown.
+static bool showBoxes = true;
+
 // Boxes are written to stderr instead of being shown; nothing is chosen and nothing is started.
 static int QuietBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-    std::fprintf(stderr, "%s: %s\n", caption && caption[0] ? caption : "message", text ? text : "");
+    if (showBoxes) {
+        std::fprintf(stderr, "inimenu-preview: the launcher shows a message box \"%s\": \"%s\"\n",
+                     OneLine(caption).c_str(), OneLine(text).c_str());
+    }
     return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
 }
 static BOOL QuietDialog(LPOPENFILENAMEA) { return FALSE; }
@@ -88,10 +122,76 @@ static bool ParseArguments(int argc, char** argv, Options* options) {
     return !options->definition.empty();
 }
 
-static HWND FindMainWindow(void) {
-    // The launcher keeps no handle of its window; the window is the active one after start-up.
-    return GetActiveWindow();
+// ---------------------------------------------------------------------------------------------
+// The launcher's start-up, each failure named on stderr instead of in the launcher's boxes
+
+static bool PassesChecks(const char* path) {
+    ValidationOutcome outcome = CheckDefinition(path);
+    if (outcome == ValidationPassed) {
+        ReleaseErrorLog();
+        return true;
+    }
+    char failure[320];
+    FormatLoadFailure(outcome, path, failure, sizeof failure);
+    if (failure[0]) {
+        std::fprintf(stderr, "inimenu-preview: %s\n", failure);
+    } else {
+        std::fprintf(stderr, "inimenu-preview: %s fails the launcher's checks, which log:\n", path);
+        for (int i = 0; i < errorLog.entries; i++) {
+            const ErrorEntry& record = errorLog.records[i];
+            std::fprintf(stderr, "  %.*s\n", static_cast<int>(record.length),
+                         errorLog.text + record.start);
+        }
+    }
+    ReleaseErrorLog();
+    return false;
 }
+
+// The picture name of a menu, as LoadBackground would read it; false, with the reason on stderr,
+// when it cannot be loaded.
+static bool PictureLoads(const char* what, const char* name, const char* effect) {
+    HGLOBAL block = nullptr;
+    PictureFault fault = ReadPictureFile(name, &block);
+    if (block) GlobalFree(block);
+    if (fault == PictureOk) return true;
+    std::fprintf(stderr, "inimenu-preview: %s \"%s\" %s: %s\n", what, name, PictureFaultText(fault),
+                 effect);
+    return false;
+}
+
+// Starts the launcher on definition in the current folder; the window, or null when the launcher
+// would not show the menu.
+static HWND StartMenu(const std::string& definition) {
+    lstrcpynA(screenState.definitionPath, definition.c_str(), sizeof screenState.definitionPath);
+    if (!RegisterMainClass(kInstance) || !PassesChecks(screenState.definitionPath)) return nullptr;
+    if (!LoadMenuTree()) {
+        std::fprintf(stderr, "inimenu-preview: %s: %s: the menu tree cannot be built\n",
+                     definition.c_str(), kTreeFailedText);
+        return nullptr;
+    }
+    char background[kValueSize];
+    GetPrivateProfileStringA(kMainSection, kKeyBackground, "", background, sizeof background,
+                             screenState.definitionPath);
+    if (!PictureLoads("[Main] Background", background, "the launcher would not show the menu") ||
+        !CreateMainWindow(kInstance, SW_SHOWNORMAL)) {
+        return nullptr;
+    }
+    return GetActiveWindow();  // the launcher keeps no handle of its window
+}
+
+// Ends what StartMenu began, so that the next start begins as the program does.
+static void StopMenu(HWND window) {
+    if (window && IsWindow(window)) DestroyWindow(window);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    FreeMenuNode(screenState.root);  // a start-up that failed part-way leaves its tree
+    UnregisterClassA("InstallWClass", kInstance);
+    ResetScreenState();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screens
 
 static int ChildBySection(const MenuNode* node, const std::string& name) {
     for (int i = 0; i < node->childCount; ++i) {
@@ -100,49 +200,212 @@ static int ChildBySection(const MenuNode* node, const std::string& name) {
     return -1;
 }
 
+static void Activate(HWND window, HitCode code) {
+    HDC dc = GetDC(window);
+    ActivateHit(window, dc, code);
+    ReleaseDC(window, dc);
+}
+
+// Whether the picture of sub-menu index of the current menu loads; the reason on stderr if not.
+static bool SubMenuPictureLoads(int index) {
+    const MenuNode* menu = screenState.current->children[index];
+    return std::strcmp(menu->background, kNoFile) == 0 ||
+           std::strcmp(menu->background, screenState.backgroundName) == 0 ||
+           PictureLoads(("[" + std::string(menu->section) + "] Background").c_str(),
+                        menu->background, "entering the sub-menu keeps the picture on screen");
+}
+
+// Enters sub-menu index as a click does, its failure named once: by the preview, not again by the
+// launcher's box.
+static void EnterSubMenu(HWND window, int index, bool pictureLoads) {
+    showBoxes = pictureLoads;
+    Activate(window, index);
+    showBoxes = true;
+}
+
 static bool EnterMenus(HWND window, const std::string& path) {
-    size_t start = 0;
-    while (start <= path.size() && !path.empty()) {
+    for (size_t start = 0; !path.empty() && start <= path.size();) {
         size_t slash = path.find('/', start);
-        std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string name =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         int index = ChildBySection(screenState.current, name);
         if (index < 0 || screenState.current->children[index]->childCount == 0) {
             std::fprintf(stderr, "inimenu-preview: no sub-menu \"%s\" in [%s]\n", name.c_str(),
                          screenState.current->section);
             return false;
         }
-        HDC dc = GetDC(window);
-        ActivateHit(window, dc, index);
-        ReleaseDC(window, dc);
+        if (!SubMenuPictureLoads(index)) return false;
+        EnterSubMenu(window, index, true);
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
     return true;
 }
 
-static bool PointAt(HWND window, const std::string& what) {
+// The value of an element of the current menu: "exit" or an item's number; null when none.
+static const char* ElementValue(const std::string& what) {
     const MenuNode* current = screenState.current;
-    const char* value = nullptr;
-    if (what == "exit") {
-        value = current->exit;
-    } else {
-        char* end = nullptr;
-        long index = std::strtol(what.c_str(), &end, 10);
-        if (end && *end == '\0' && index >= 0 && index < current->childCount && current->children[index])
-            value = current->children[index]->itemName;
-    }
-    if (!value || !value[0]) {
+    if (what == "exit") return current->exit[0] ? current->exit : nullptr;
+    char* end = nullptr;
+    long index = std::strtol(what.c_str(), &end, 10);
+    if (what.empty() || *end != '\0' || index < 0 || index >= current->childCount ||
+        !current->children[index])
+        return nullptr;
+    return current->children[index]->itemName[0] ? current->children[index]->itemName : nullptr;
+}
+
+static bool PointAt(HWND window, const std::string& what) {
+    const char* value = ElementValue(what);
+    if (!value) {
         std::fprintf(stderr, "inimenu-preview: no element \"%s\" to point at\n", what.c_str());
         return false;
     }
-    HDC dc = GetDC(window);
     TextSpec spec = {};
-    MeasureTextSpec(dc, value, &spec);
-    ReleaseDC(window, dc);
+    MeasureTextSpec(nullptr, value, &spec);
     int x = (spec.rect.left + spec.rect.right) / 2;
     int y = (spec.rect.top + spec.rect.bottom) / 2;
     SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     return true;
+}
+
+// Writes the window's client area; prints the path written.
+static bool Capture(HWND window, const std::string& path) {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!TEST_ReadClient(window, &pixels, &width, &height)) return false;
+    std::string failure = WritePng(path, pixels, width, height);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "inimenu-preview: %s\n", failure.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every screen of a medium
+
+// A section name as part of a file name: letters, digits, "." and "_" kept, anything else "_".
+static std::string FileNamePart(const std::string& name) {
+    std::string part;
+    for (unsigned char c : name) part.push_back(std::isalnum(c) || c == '.' || c == '_' ? c : '_');
+    return part;
+}
+
+struct ScreenRun {
+    HWND window;
+    fs::path folder;
+    std::set<std::string> used;  // names written, so that two sections never share a file
+    bool ok = true;
+};
+
+static std::string UniqueName(ScreenRun* run, const std::string& name) {
+    std::string unique = name;
+    for (int n = 2; !run->used.insert(unique).second; n++) unique = name + "~" + std::to_string(n);
+    return unique;
+}
+
+static void Shoot(ScreenRun* run, const std::string& name) {
+    run->ok =
+        Capture(run->window, (run->folder / (UniqueName(run, name) + ".png")).string()) && run->ok;
+}
+
+// The current menu as it first shows, each element pointed at, then each sub-menu the same way.
+static void RenderMenu(ScreenRun* run, const std::string& name) {
+    Shoot(run, name);
+    const MenuNode* menu = screenState.current;
+    for (int i = 0; i < menu->childCount; i++) {
+        if (!ElementValue(std::to_string(i))) continue;
+        PointAt(run->window, std::to_string(i));
+        Shoot(run, name + "-hover-" + std::to_string(i));
+    }
+    if (ElementValue("exit")) {
+        PointAt(run->window, "exit");
+        Shoot(run, name + "-hover-exit");
+    }
+    for (int i = 0; i < menu->childCount; i++) {
+        const MenuNode* child = menu->children[i];
+        if (!child || child->childCount == 0) continue;
+        bool loads = SubMenuPictureLoads(i);
+        EnterSubMenu(run->window, i, loads);
+        run->ok = loads && run->ok;
+        RenderMenu(run, name + "-" + FileNamePart(child->section));
+        Activate(run->window, kHitExit);  // back, as the sub-menu's Exit element goes
+    }
+}
+
+// The screens of every definition file that inst.ini names, each under the first language code
+// that names it: CODE.png, CODE-hover-N.png, CODE-hover-exit.png, CODE-SECTION[-SECTION...].png.
+static int RenderMedium(const fs::path& folder) {
+    std::vector<LocatorEntry> entries = ReadLocatorEntries();
+    if (entries.empty()) {
+        std::fprintf(stderr, "inimenu-preview: .\\inst.ini names no definition file\n");
+        return 1;
+    }
+    ScreenRun run{nullptr, folder, {}, true};
+    for (const std::string& definition : DistinctDefinitions(entries)) {
+        std::string code;
+        for (const LocatorEntry& e : entries) {
+            if (code.empty() && lstrcmpiA(e.path.c_str(), definition.c_str()) == 0) code = e.code;
+        }
+        run.window = StartMenu(definition);
+        if (run.window)
+            RenderMenu(&run, FileNamePart(code));
+        else
+            run.ok = false;
+        StopMenu(run.window);
+    }
+    return run.ok ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// The medium's root and the definition path in it: with --root, the path as given, relative to
+// the root; else the definition's folder, and the path from there as the locator file writes it.
+static void SplitDefinition(const Options& options, fs::path* root, std::string* definition) {
+    *definition = options.definition;
+    if (!options.root.empty()) {
+        *root = options.root;
+        return;
+    }
+    size_t slash = options.definition.find_last_of("\\/");
+    std::string folder = slash == std::string::npos ? "" : options.definition.substr(0, slash);
+    if (folder.empty() || folder == ".") {
+        *root = ".";
+        return;
+    }
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    *root = folder;
+    *definition = ".\\" + options.definition.substr(slash + 1);
+}
+
+static int RenderOne(const Options& options, const std::string& definition,
+                     const std::string& out) {
+    if (definition.size() >= sizeof screenState.definitionPath) {
+        std::fprintf(stderr,
+                     "inimenu-preview: %s is longer than the 255 characters of a definition path\n",
+                     definition.c_str());
+        return 2;
+    }
+    OFSTRUCT info;
+    HFILE file = OpenFile(definition.c_str(), &info, OF_READ);
+    if (file == HFILE_ERROR) {
+        std::fprintf(stderr, "inimenu-preview: cannot read %s\n", definition.c_str());
+        return 2;
+    }
+    _lclose(file);
+    std::string target = out;
+    if (target.empty()) {
+        char full[4096];
+        DWORD length = GetFullPathNameA(definition.c_str(), sizeof full, full, nullptr);
+        target =
+            fs::path(length < sizeof full ? full : definition).replace_extension(".png").string();
+    }
+    HWND window = StartMenu(definition);
+    bool ok = window && EnterMenus(window, options.menuPath) &&
+              (options.hover.empty() || PointAt(window, options.hover)) && Capture(window, target);
+    StopMenu(window);
+    return ok ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
@@ -152,51 +415,37 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::error_code error;
-    fs::path definition = fs::absolute(options.definition, error);
-    if (error || !fs::is_regular_file(definition, error)) {
-        std::fprintf(stderr, "inimenu-preview: cannot read %s\n", options.definition.c_str());
+    bool medium = fs::is_directory(options.definition, error);
+    if (medium && (!options.menuPath.empty() || !options.hover.empty() || !options.root.empty())) {
+        std::fprintf(stderr,
+                     "inimenu-preview: --menu, --hover and --root name one screen of one "
+                     "definition file; DIR renders them all\n");
         return 2;
     }
-    fs::path root = options.root.empty() ? definition.parent_path() : fs::absolute(options.root, error);
-    std::string out = options.out.empty() ? fs::path(options.definition).replace_extension(".png").string()
-                                          : options.out;
-    out = fs::absolute(out, error).string();
+    fs::path root;
+    std::string definition;
+    if (medium)
+        root = options.definition;
+    else
+        SplitDefinition(options, &root, &definition);
+    std::string out = options.out.empty() && medium ? "screens" : options.out;
+    if (!out.empty()) out = fs::absolute(out, error).lexically_normal().string();
+    if (medium && !fs::is_directory(out, error) && !fs::create_directories(out, error)) {
+        std::fprintf(stderr, "inimenu-preview: cannot make the folder %s\n", out.c_str());
+        return 2;
+    }
     fs::current_path(root, error);
     if (error) {
-        std::fprintf(stderr, "inimenu-preview: cannot enter %s\n", root.c_str());
+        std::fprintf(stderr, "inimenu-preview: cannot enter %s\n", root.string().c_str());
         return 2;
     }
-
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!PLATFORM_Init()) {
         std::fprintf(stderr, "inimenu-preview: cannot start the video layer\n");
         return 2;
     }
     DESKTOP_Set(&kQuietDesktop);
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(0x400000));
-    lstrcpynA(screenState.definitionPath, definition.c_str(), sizeof screenState.definitionPath);
-
-    int status = 1;
-    if (!RegisterMainClass(instance) || !ValidateDefinition(screenState.definitionPath)) {
-        // The validator's report went to stderr.
-    } else if (!LoadMenuTree()) {
-        QuietBox(nullptr, kTreeFailedText, kErrorCaption, MB_OK);
-    } else if (CreateMainWindow(instance, SW_SHOWNORMAL)) {
-        HWND window = FindMainWindow();
-        bool ok = window && EnterMenus(window, options.menuPath) &&
-                  (options.hover.empty() || PointAt(window, options.hover));
-        std::vector<uint32_t> pixels;
-        int width = 0, height = 0;
-        if (ok && TEST_ReadClient(window, &pixels, &width, &height)) {
-            std::string failure = WritePng(out, pixels, width, height);
-            if (failure.empty()) {
-                std::printf("%s\n", out.c_str());
-                status = 0;
-            } else {
-                std::fprintf(stderr, "inimenu-preview: %s\n", failure.c_str());
-            }
-        }
-    }
+    int status = medium ? RenderMedium(out) : RenderOne(options, definition, out);
     PLATFORM_Shutdown();
     return status;
 }

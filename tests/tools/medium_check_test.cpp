@@ -1,0 +1,436 @@
+// inimenu-check on whole media, run as a program: each case changes a medium that passes every
+// check in one place and must give exactly its findings, at their lines, with the exit status
+// that they call for (1 for an error; with --strict, 1 for a warning too).
+#include "support/bmp_writer.h"
+#include "tools/test_medium.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs inimenu-check with arguments in folder.
+ToolRun Check(const TempDir& dir, const std::string& args) {
+    std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
+    std::string command = "cd '" + dir.path() + "' && '" INIMENU_CHECK "' " + args + " >'" + out +
+                          "' 2>'" + err + "'";
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+}
+
+struct Case {
+    const char* name;
+    std::vector<MediumEdit> edits;  // applied in order
+    std::string findings;           // what --gnu prints
+    std::string args = "--gnu medium";
+};
+
+const std::string kEnglishOnly = "--gnu --root medium .\\\\enu.ini";
+const std::string kPicture = "160x140 picture";
+const std::string kNoMenu = "the launcher shows \"can't find ini file\" and ends";
+const std::string kMissing =
+    "does not exist: clicking the item shows the [ERROR] Error4 message and a file dialog";
+const std::string kUtf8 =
+    "the launcher reads the file in the ANSI code page (Windows-1252 for Western languages), where "
+    "these bytes are 2 characters; save the file as Windows-1252 (ANSI)";
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {"a good medium", {}, ""},
+        {"the same medium named file by file from its root",
+         {},
+         "",
+         kEnglishOnly + " .\\\\deu.ini"},
+
+        // The locator file.
+        {"no inst.ini",
+         {{"inst.ini", 0, "", true}},
+         "medium/inst.ini: error: there is no locator file inst.ini: " + kNoMenu + "\n"},
+        {"a language whose file is missing",
+         {{"inst.ini", 4, "fra=.\\fra.ini"}},
+         "medium/inst.ini:4: error: language fra: \".\\fra.ini\" cannot be opened: for users of "
+         "this language " +
+             kNoMenu + "\n"},
+        {"no enu entry",
+         {{"inst.ini", 2, "eng=.\\enu.ini"}},
+         "medium/inst.ini:1: warning: [LocalIniFileRef] has no enu entry: for users of a language "
+         "it does not list " +
+             kNoMenu + "\n"},
+        {"a definition path without a directory part",
+         {{"inst.ini", 3, "deu=deu.ini"}},
+         "medium/inst.ini:3: warning: definition path \"deu.ini\" has no directory part: Windows "
+         "reads such a file from the Windows directory, not the current one (write .\\deu.ini)\n"},
+
+        // The top menu's picture: the launcher would not show the menu.
+        {"the top picture is missing",
+         {{"enu.ini", 3, "Background=.\\nope.bmp"}},
+         ".\\enu.ini:3: error: [Main] Background \".\\nope.bmp\" cannot be opened (there is no "
+         "such file, or it is a folder): the launcher shows the [ERROR] Error2 box and ends\n"},
+        {"the top picture is a PNG file",
+         {{"top.bmp", 0, "\x89PNG\r\n\x1a\n" + std::string(40, '\0')}},
+         ".\\enu.ini:3: error: [Main] Background \".\\top.bmp\" is not a BMP file (it does not "
+         "start with \"BM\"): the launcher ends at start without a message\n"
+         ".\\deu.ini:3: error: [Main] Background \".\\top.bmp\" is not a BMP file (it does not "
+         "start with \"BM\"): the launcher ends at start without a message\n"},
+        {"the top picture is too short for a BMP file",
+         {{"enu.ini", 3, "Background=.\\docs\\readme.txt"}},
+         ".\\enu.ini:3: error: [Main] Background \".\\docs\\readme.txt\" is not a BMP file (it is "
+         "shorter than the 14 bytes of a file header): the launcher ends at start without a "
+         "message\n"},
+        {"the top picture is compressed",
+         {{"enu.ini", 3, "Background=.\\rle.bmp"}},
+         ".\\enu.ini:3: error: [Main] Background \".\\rle.bmp\" is a compressed BMP file, which is "
+         "not read (save it uncompressed): the launcher's window stays empty\n"},
+
+        // Sub-menus.
+        {"a sub-menu picture in other letters", {{"enu.ini", 18, "Background=.\\TOOLS.BMP"}}, ""},
+        {"a sub-menu picture is missing",
+         {{"enu.ini", 18, "Background=.\\nope.bmp"}},
+         ".\\enu.ini:18: warning: [Tools] Background \".\\nope.bmp\" cannot be opened (there is no "
+         "such file, or it is a folder): entering the sub-menu shows the [ERROR] Error2 box and "
+         "keeps the picture on screen\n"},
+        {"a sub-menu picture is a folder",
+         {{"enu.ini", 18, "Background=.\\docs"}},
+         ".\\enu.ini:18: warning: [Tools] Background \".\\docs\" cannot be opened (there is no "
+         "such file, or it is a folder): entering the sub-menu shows the [ERROR] Error2 box and "
+         "keeps the picture on screen\n"},
+        {"a sub-menu picture is compressed",
+         {{"enu.ini", 18, "Background=.\\rle.bmp"}},
+         ".\\enu.ini:18: warning: [Tools] Background \".\\rle.bmp\" is a compressed BMP file, "
+         "which is not read (save it uncompressed): entering the sub-menu keeps the picture on "
+         "screen\n"},
+        {"a sub-menu without Exit",
+         {{"enu.ini", 19, "", true}},
+         ".\\enu.ini:15: warning: [Tools] is a sub-menu without an Exit element: it cannot be "
+         "left\n"},
+
+        // Commands.
+        {"a command that is missing",
+         {{"enu.ini", 14, "ExecFile32=.\\setup\\setup.exe"}},
+         ".\\enu.ini:14: warning: [Setup] ExecFile32 \".\\setup\\setup.exe\" " + kMissing + "\n"},
+        {"a folder that is missing",
+         {{"enu.ini", 25, "ExecFile32=.\\manuals"}},
+         ".\\enu.ini:25: warning: [Folder] ExecFile32 \".\\manuals\" " + kMissing + "\n"},
+        {"the command word open in capitals",
+         {{"enu.ini", 31, "ExecFile32=Open"}},
+         ".\\enu.ini:31: warning: [Browse] ExecFile32 \"Open\" is not the command word open, which "
+         "counts in lower case only: the launcher looks for a file of that name\n"},
+        {"the command word open with a folder",
+         {{"enu.ini", 31, "ExecFile32=open .\\docs"}},
+         ".\\enu.ini:31: warning: [Browse] ExecFile32 \"open .\\docs\" is not the command word "
+         "open, which counts in lower case only: the launcher looks for a file of that name\n"},
+        {"the command word language misspelt",
+         {{"enu.ini", 34, "ExecFile32=langauge"}},
+         ".\\enu.ini:34: warning: [Deutsch] ExecFile32 \"langauge\" is not the command word "
+         "language: the launcher looks for a file of that name\n"},
+        {"an allowed warning",
+         {{"enu.ini", 13, "; inimenu-check: allow overlap, missing-file"},
+          {"enu.ini", 14, "ExecFile32=.\\setup\\setup.exe"}},
+         ""},
+        {"an allow comment for another warning",
+         {{"enu.ini", 13, "; inimenu-check: allow overlap"},
+          {"enu.ini", 14, "ExecFile32=.\\setup\\setup.exe"}},
+         ".\\enu.ini:14: warning: [Setup] ExecFile32 \".\\setup\\setup.exe\" " + kMissing + "\n"},
+
+        // Language items.
+        {"a language item without ExecFile16",
+         {{"enu.ini", 35, "", true}},
+         ".\\enu.ini:34: warning: [Deutsch] is a language item without ExecFile16: clicking it "
+         "does nothing\n"},
+        {"a language file that is missing",
+         {{"enu.ini", 35, "ExecFile16=.\\fra.ini"}},
+         ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\fra.ini\" cannot be opened: clicking "
+         "the item does nothing\n"},
+        {"a language file that fails the checks",
+         {{"enu.ini", 35, "ExecFile16=.\\fra.ini"}, {"fra.ini", 0, "[Main]\r\n[main]\r\n"}},
+         ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\fra.ini\" fails the launcher's checks "
+         "(1 entry): clicking the item shows them and keeps this menu\n"
+         ".\\enu.ini:35: note: ERROR: line 2 Too many [main] section\n"},
+        {"a language item that leads to the file in use",
+         {{"enu.ini", 35, "ExecFile16=.\\ENU.ini"}},
+         ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\ENU.ini\" is the file in use: "
+         "clicking the item does nothing\n"},
+
+        // Layout, on the 160 x 140 pictures.
+        {"an item partly outside the picture",
+         {{"enu.ini", 12, "ItemName=120,30,Setup,Arial,1,16,8,FFFFFF"}},
+         ".\\enu.ini:12: warning: [Setup] ItemName box (120,30)-(175,46) lies partly outside the " +
+             kPicture + ": the part outside is not shown\n"},
+        {"a static text outside every picture",
+         {{"enu.ini", 4, "ProductName=170,4,Product,Arial,1,16,8,FFFFFF"}},
+         ".\\enu.ini:4: warning: [Main] ProductName box (170,4)-(247,20) lies wholly outside the " +
+             kPicture + ": it is not shown\n"},
+        {"a static text outside a smaller sub-menu picture",
+         {{"tools.bmp", 0, MediumPicture(80, 140)}},
+         ".\\enu.ini:4: warning: [Main] ProductName box (10,4)-(87,20) lies partly outside the "
+         "80x140 picture: the part outside is not shown\n"
+         ".\\enu.ini:9: warning: [Main] ExplainRect (100,30)-(150,110) lies wholly outside the "
+         "80x140 picture: it is not shown\n"
+         ".\\enu.ini:21: warning: [Readme] ItemName box (10,30)-(87,46) lies partly outside the "
+         "80x140 picture: the part outside is not shown\n"
+         ".\\deu.ini:4: warning: [Main] ProductName box (10,4)-(87,20) lies partly outside the "
+         "80x140 picture: the part outside is not shown\n"
+         ".\\deu.ini:9: warning: [Main] ExplainRect (100,30)-(150,110) lies wholly outside the "
+         "80x140 picture: it is not shown\n"
+         ".\\deu.ini:21: warning: [Readme] ItemName box (10,30)-(87,46) lies partly outside the "
+         "80x140 picture: the part outside is not shown\n"},
+        {"an explanation rectangle that is reversed",
+         {{"enu.ini", 9, "ExplainRect=150,30,100,110"}},
+         ".\\enu.ini:9: warning: [Main] ExplainRect 150,30,100,110 is reversed: left 150 lies "
+         "right of right 100: no explanation is shown\n"},
+        {"an explanation rectangle that is empty",
+         {{"enu.ini", 9, "ExplainRect=100,30,150,30"}},
+         ".\\enu.ini:9: warning: [Main] ExplainRect 100,30,150,30 is empty: top and bottom are "
+         "both 30: no explanation is shown\n"},
+        {"an explanation rectangle partly outside",
+         {{"enu.ini", 9, "ExplainRect=100,30,170,110"}},
+         ".\\enu.ini:9: warning: [Main] ExplainRect (100,30)-(170,110) lies partly outside the " +
+             kPicture + ": the part outside is not shown\n"},
+        {"items whose boxes overlap",
+         {{"enu.ini", 16, "ItemName=10,40,Tools,Arial,1,16,8,FFFFFF"}},
+         ".\\enu.ini:16: warning: [Tools] ItemName box (10,40)-(65,56) overlaps [Setup] ItemName "
+         "(10,30)-(65,46) (line 12), which the mouse finds first\n"},
+        {"an item over the Exit element",
+         {{"enu.ini", 33, "ItemName=10,110,Deutsch,Arial,1,16,8,FFFFFF"}},
+         ".\\enu.ini:33: warning: [Deutsch] ItemName box (10,110)-(87,126) overlaps [Main] Exit "
+         "(10,120)-(54,136) (line 6), which the mouse finds first\n"},
+        {"a text longer than the launcher keeps",
+         {{"enu.ini", 13, "Explain=0,0," + std::string(95, 'x') + "\\,yyyyy,Arial,0,12,0,FFFFFF"}},
+         ".\\enu.ini:13: warning: [Setup] Explain text has 101 characters: the launcher keeps the "
+         "first 100\n"},
+        {"item font fields that the launcher ignores",
+         {{"enu.ini", 27, "ItemName=10,62,Web,Times New Roman,0,16,8,FFFFFF"}},
+         ".\\enu.ini:27: warning: [Web] ItemName font fields Times New Roman,0,16,8 differ from "
+         "Arial,1,16,8 of the first item [Setup]: every item is drawn in the first item's font, "
+         "and these fields shape only its box\n"},
+
+        {"a section that names the section above it",
+         {{"enu.ini", 25, "", true},
+          {"enu.ini", 24, "", true},
+          {"enu.ini", 23, "", true},
+          {"enu.ini", 20, "[Tools]"},
+          {"enu.ini", 17, "Items=Tools"}},
+         ".\\enu.ini:17: error: ini file error\n"
+         ".\\enu.ini:17: note: [Tools] Items names [Tools], which stands above it already: the "
+         "menu would never end\n"
+         ".\\deu.ini:35: warning: [English] ExecFile16 \".\\enu.ini\" passes the checks, but its "
+         "menu cannot be built (\"ini file error\")\n"},
+
+        // The file's bytes.
+        {"text in UTF-8",
+         {{"enu.ini", 13, "Explain=0,0,Installs the caf\xC3\xA9.,Arial,0,12,0,FFFFFF"}},
+         ".\\enu.ini:13: warning: text in UTF-8 (bytes C3 A9 for U+00E9): " + kUtf8 + "\n"},
+        {"UTF-8 in a comment", {{"enu.ini", 13, "; Caf\xC3\xA9"}}, ""},
+        {"UTF-8 bytes in a Japanese file",
+         {{"inst.ini", 4, "jpn=.\\jpn.ini"},
+          {"jpn.ini", -1, "enu.ini"},
+          {"jpn.ini", 13, "Explain=0,0,\xE3\x81\x82,Arial,0,12,0,FFFFFF"}},
+         ""},
+        {"a byte order mark",
+         {{"enu.ini", 1, "\xEF\xBB\xBF[Main]"}},
+         ".\\enu.ini:40: error: can't find [main] section\n"
+         ".\\enu.ini:1: warning: the file starts with a UTF-8 byte order mark, which the "
+         "launcher's checks read as part of the first line; save the file as Windows-1252 (ANSI), "
+         "without a byte order mark\n"
+         ".\\deu.ini:35: warning: [English] ExecFile16 \".\\enu.ini\" fails the launcher's checks "
+         "(1 entry): clicking the item shows them and keeps this menu\n"
+         ".\\deu.ini:35: note: ERROR: line 40 can't find [main] section\n"},
+        {"a line that ends in a CR alone",
+         {{"enu.ini", 8, "Explain=0,0,Point at an item.,Arial,0,12,0,FFFFFF\r"}},
+         ".\\enu.ini:8: error: The format of EXPLAIN item in [MAIN] section isn't correct\n"
+         ".\\enu.ini:8: note: field 8 (colour) \"FFFFFF\r\" has 7 characters where at most 6 "
+         "hexadecimal digits are allowed\n"
+         ".\\enu.ini:8: warning: a line ends in a CR without an LF: the launcher's checks read "
+         "everything up to the next LF as one line, where Windows' reader sees several; save the "
+         "file with CR LF line ends\n"
+         ".\\deu.ini:35: warning: [English] ExecFile16 \".\\enu.ini\" fails the launcher's checks "
+         "(1 entry): clicking the item shows them and keeps this menu\n"
+         ".\\deu.ini:35: note: ERROR: line 8   The format of EXPLAIN item in [MAIN] section isn't "
+         "correct\n"},
+        {"a key line before the first header",
+         {{"enu.ini", 1, "ExecFile32=.\\setup.exe\r\n[Main]"}},
+         ".\\enu.ini:1: warning: key line before the first section header (\"Missing section "
+         "define\", not counted)\n"},
+
+        // Notes on the format errors. The English file alone, so that the German file's language
+        // item does not lead to it; the last case shows both.
+        {"a letter O in a number",
+         {{"enu.ini", 6, "Exit=10,12O,Exit,Arial,1,16,8,FFFFFF"}},
+         ".\\enu.ini:6: error: The format of EXIT item in [MAIN] section isn't correct\n"
+         ".\\enu.ini:6: note: field 2 (y) \"12O\" holds the letter O where a digit is expected\n",
+         kEnglishOnly},
+        {"a number with a sign",
+         {{"enu.ini", 9, "ExplainRect=100,-30,150,110"}},
+         ".\\enu.ini:9: error: The format of EXPLAINRECT item in [MAIN] section isn't correct\n"
+         ".\\enu.ini:9: note: field 2 (top) \"-30\" has a sign: a number is written with digits "
+         "alone\n",
+         kEnglishOnly},
+        {"a colour of seven digits",
+         {{"enu.ini", 10, "ItemColor=00FFFF0"}},
+         ".\\enu.ini:10: error: The format of ITEMCOLOR item in [MAIN] section isn't correct\n"
+         ".\\enu.ini:10: note: the value \"00FFFF0\" has 7 characters where at most 6 hexadecimal "
+         "digits are allowed\n",
+         kEnglishOnly},
+        {"a colour written as in HTML",
+         {{"enu.ini", 10, "ItemColor=#FFFF"}},
+         ".\\enu.ini:10: error: The format of ITEMCOLOR item in [MAIN] section isn't correct\n"
+         ".\\enu.ini:10: note: the value \"#FFFF\" starts with #: write the digits alone, as "
+         "BBGGRR\n",
+         kEnglishOnly},
+        {"a colour that is not hexadecimal",
+         {{"enu.ini", 10, "ItemColor=00GG00"}},
+         ".\\enu.ini:10: error: The format of ITEMCOLOR item in [MAIN] section isn't correct\n"
+         ".\\enu.ini:10: note: the value \"00GG00\" holds \"G\", which is not one of the "
+         "hexadecimal digits 0-9 and A-F\n",
+         kEnglishOnly},
+        {"a rectangle of three numbers",
+         {{"enu.ini", 9, "ExplainRect=100,30,150"}},
+         ".\\enu.ini:9: error: The format of EXPLAINRECT item in [MAIN] section isn't correct\n"
+         ".\\enu.ini:9: note: 3 fields where 4 are expected: the rectangle is left,top,right,"
+         "bottom\n",
+         kEnglishOnly},
+        {"a title too long",
+         {{"enu.ini", 2, "WindowTitle=" + std::string(513, 'T')}},
+         ".\\enu.ini:2: error: The format of WINDOWTITLE item in [MAIN] section isn't correct\n"
+         ".\\enu.ini:2: note: the value has 513 bytes where at most 512 are allowed\n",
+         kEnglishOnly},
+        {"a comma in a command",
+         {{"enu.ini", 14, "ExecFile32=.\\setup.exe,/quiet"}},
+         ".\\enu.ini:14: error: The format of EXECFILE32 item in [SETUP] section isn't correct\n"
+         ".\\enu.ini:14: note: 2 fields where 1 is expected: a comma ends the value here (\\, "
+         "passes the checks, but the launcher keeps the backslash)\n",
+         kEnglishOnly},
+        {"a comma in a text",
+         {{"deu.ini", 12, "ItemName=10,30,Setup, jetzt,Arial,1,16,8,FFFFFF"}},
+         ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\deu.ini\" fails the launcher's checks "
+         "(1 entry): clicking the item shows them and keeps this menu\n"
+         ".\\enu.ini:35: note: ERROR: line 12   The format of ITEMNAME item in [SETUP] section "
+         "isn't correct\n"
+         ".\\deu.ini:12: error: The format of ITEMNAME item in [SETUP] section isn't correct\n"
+         ".\\deu.ini:12: note: 9 fields where 8 are expected: an unescaped comma in the text? "
+         "Write it \\,\n"},
+    };
+    return cases;
+}
+
+class MediumCheck : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(MediumCheck, GivesItsFindingsAtTheirLines) {
+    const Case& c = Cases()[GetParam()];
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TestMedium medium;
+    medium.files["rle.bmp"] = [] {
+        BmpSpec spec;
+        spec.width = 160;
+        spec.height = 140;
+        spec.bitCount = 8;
+        spec.compression = 1;  // BI_RLE8
+        return MakeBmp(spec);
+    }();
+    for (const MediumEdit& edit : c.edits) medium.apply(edit);
+    medium.write(dir, "medium");
+    ToolRun run = Check(dir, c.args);
+    EXPECT_EQ(run.out, c.findings);
+    EXPECT_EQ(run.err, "");
+    bool errors = c.findings.find(": error: ") != std::string::npos;
+    EXPECT_EQ(run.status, errors ? 1 : 0);
+    EXPECT_EQ(Check(dir, "--strict " + c.args).status, c.findings.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MediumCheck, ::testing::Range<size_t>(0, Cases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             std::string name;
+                             for (char c : std::string(Cases()[info.param].name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// The plain form keeps the launcher's log on standard output, each note on its own line after its
+// entry, and puts the findings on standard error; JSON gives them with lines, kinds and notes.
+class MediumCheckForms : public ::testing::Test {
+protected:
+    ToolRun Run(const std::vector<MediumEdit>& edits, const std::string& args) {
+        TestMedium medium;
+        for (const MediumEdit& edit : edits) medium.apply(edit);
+        medium.write(dir_, "medium");
+        return Check(dir_, args);
+    }
+    TempDir dir_;
+};
+
+TEST_F(MediumCheckForms, PlainNotesFollowTheirEntriesAndFindingsGoToStandardError) {
+    ToolRun note =
+        Run({{"enu.ini", 6, "Exit=10,12O,Exit,Arial,1,16,8,FFFFFF"}}, "--root medium .\\\\enu.ini");
+    EXPECT_EQ(note.status, 1);
+    EXPECT_EQ(note.out,
+              "ERROR: line 6   The format of EXIT item in [MAIN] section isn't correct\n"
+              "  note: field 2 (y) \"12O\" holds the letter O where a digit is expected\n");
+    EXPECT_EQ(note.err, "");
+
+    ToolRun picture = Run({{"enu.ini", 3, "Background=.\\nope.bmp"}}, "--root medium .\\\\enu.ini");
+    EXPECT_EQ(picture.status, 1);
+    EXPECT_EQ(picture.out, "");
+    EXPECT_EQ(picture.err.rfind(".\\enu.ini:3: error: [Main] Background \".\\nope.bmp\" cannot", 0),
+              0u)
+        << picture.err;
+
+    ToolRun warning = Run({{"enu.ini", 14, "ExecFile32=.\\nope.exe"}}, "medium");
+    EXPECT_EQ(warning.status, 0);
+    EXPECT_EQ(warning.out, "");
+    EXPECT_EQ(warning.err,
+              ".\\enu.ini:14: warning: [Setup] ExecFile32 \".\\nope.exe\" " + kMissing + "\n");
+}
+
+TEST_F(MediumCheckForms, JsonGivesFindingsWithTheirLinesAndWhetherTheMenuShows) {
+    ToolRun run =
+        Run({{"enu.ini", 3, "Background=.\\nope.bmp"}, {"deu.ini", 14, "ExecFile32=Open"}},
+            "--json medium");
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> objects;
+    for (size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        objects.push_back(run.out.substr(start, end - start));
+    ASSERT_EQ(objects.size(), 3u) << run.out;
+    EXPECT_EQ(
+        objects[0],
+        "{\"file\":\"medium/inst.ini\",\"locator\":true,\"languages\":[{\"code\":\"enu\","
+        "\"file\":\".\\\\enu.ini\"},{\"code\":\"deu\",\"file\":\".\\\\deu.ini\"}],\"warnings\":[],"
+        "\"findings\":[]}");
+    // The English file passes the launcher's checks, but the launcher would not show it.
+    EXPECT_EQ(objects[1].rfind("{\"file\":\".\\\\enu.ini\",\"passed\":true,", 0), 0u) << objects[1];
+    EXPECT_NE(
+        objects[1].find("\"showsMenu\":false,\"findings\":[{\"severity\":\"error\",\"line\":3,"
+                        "\"kind\":\"picture\",\"text\":\"[Main] Background"),
+        std::string::npos)
+        << objects[1];
+    EXPECT_NE(objects[2].find("\"warnings\":[\"line 14: [Setup] ExecFile32 \\\"Open\\\" is not"),
+              std::string::npos)
+        << objects[2];
+    EXPECT_NE(
+        objects[2].find("\"showsMenu\":true,\"findings\":[{\"severity\":\"warning\",\"line\":14,"
+                        "\"kind\":\"command-word\""),
+        std::string::npos)
+        << objects[2];
+
+    ToolRun note = Run({{"enu.ini", 10, "ItemColor=00FFFF0"}}, "--json --root medium .\\\\enu.ini");
+    EXPECT_NE(
+        note.out.find("{\"severity\":\"error\",\"line\":10,\"kind\":\"check\",\"code\":107,"
+                      "\"text\":\"The format of ITEMCOLOR item in [MAIN] section isn't correct\","
+                      "\"notes\":[\"the value \\\"00FFFF0\\\" has 7 characters"),
+        std::string::npos)
+        << note.out;
+}
+
+}  // namespace

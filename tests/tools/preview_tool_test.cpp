@@ -1,0 +1,186 @@
+// inimenu-preview run as a program: definition paths taken as the launcher and inst.ini write
+// them, the reasons of a menu that would not start or of a screen that cannot be reached, each
+// said once, and every screen of a medium.
+#include "support/png_size.h"
+#include "tools/test_medium.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class PreviewTool : public ::testing::Test {
+protected:
+    // Writes the medium with the edits into the folder "medium".
+    void Write(const std::vector<MediumEdit>& edits = {}) {
+        TestMedium medium;
+        for (const MediumEdit& edit : edits) medium.apply(edit);
+        medium.write(dir_, "medium");
+    }
+    // Runs inimenu-preview with arguments in the folder (relative to the test's folder). Under the
+    // leak checker, its list of the suppressions it used stays out of the messages.
+    ToolRun Preview(const std::string& args, const std::string& folder = ".") {
+        std::string out = dir_.file("stdout.txt"), err = dir_.file("stderr.txt");
+        std::string command = "cd '" + dir_.file(folder) +
+                              "' && LSAN_OPTIONS=print_suppressions=0 '" INIMENU_PREVIEW "' " +
+                              args + " >'" + out + "' 2>'" + err + "'";
+        int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+    }
+    TempDir dir_;
+};
+
+const std::pair<uint32_t, uint32_t> kScreen = {160, 140};
+
+TEST_F(PreviewTool, TakesTheDefinitionPathAsTheLauncherWritesIt) {
+    Write();
+    struct Row {
+        const char* args;
+        const char* folder;
+        const char* written;  // relative to the test's folder
+    } rows[] = {
+        {"--root medium --out a.png .\\\\enu.ini", ".", "a.png"},
+        {"--out ../b.png .\\\\enu.ini", "medium", "b.png"},
+        {"medium/enu.ini", ".", "medium/enu.png"},
+        {"--out c.png 'medium\\deu.ini'", ".", "c.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        ToolRun run = Preview(row.args, row.folder);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, fs::weakly_canonical(dir_.file(row.written)).string() + "\n");
+        EXPECT_EQ(PngSize(dir_.file(row.written)), kScreen);
+    }
+}
+
+// The launcher's definition path is relative: a medium deep in the file system works, however
+// long its own path, and only a definition path longer than the launcher reads is refused.
+TEST_F(PreviewTool, NeitherMakesThePathAbsoluteNorCutsIt) {
+    std::string deep = "medium";
+    while (dir_.file(deep).size() < 300) deep += "/a-folder-with-a-long-name";
+    TestMedium().write(dir_, deep);
+    ToolRun run = Preview("--root '" + deep + "' --out deep.png .\\\\enu.ini");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PngSize(dir_.file("deep.png")), kScreen);
+
+    std::string name = ".\\\\" + std::string(252, 'x') + ".ini";
+    ToolRun tooLong = Preview("--root medium " + name);
+    EXPECT_EQ(tooLong.status, 2);
+    EXPECT_EQ(tooLong.err, "inimenu-preview: .\\" + std::string(252, 'x') +
+                               ".ini is longer than the 255 characters of a definition path\n");
+}
+
+TEST_F(PreviewTool, AMenuThatWouldNotStartSaysWhyOnce) {
+    struct Row {
+        const char* name;
+        std::vector<MediumEdit> edits;
+        std::string err;
+    } rows[] = {
+        {"checks",
+         {{"enu.ini", 10, "Foo=1"}, {"enu.ini", 13, "Bar=2"}},
+         "inimenu-preview: .\\enu.ini fails the launcher's checks, which log:\n"
+         "  ERROR: line 10   The KeyWord FOO in [MAIN] section isn't defined\n"
+         "  ERROR: line 13   The KeyWord BAR in [SETUP] section isn't defined\n"},
+        {"picture",
+         {{"enu.ini", 3, "Background=.\\nope.bmp"}},
+         "inimenu-preview: [Main] Background \".\\nope.bmp\" cannot be opened (there is no such "
+         "file, or it is a folder): the launcher would not show the menu\n"},
+        {"tree",
+         {{"enu.ini", 25, "", true},
+          {"enu.ini", 24, "", true},
+          {"enu.ini", 23, "", true},
+          {"enu.ini", 20, "[Tools]"},
+          {"enu.ini", 17, "Items=Tools"}},
+         "inimenu-preview: .\\enu.ini: ini file error: the menu tree cannot be built\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Write(row.edits);
+        ToolRun run = Preview("--root medium --out shot.png .\\\\enu.ini");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_FALSE(fs::exists(dir_.file("shot.png")));
+    }
+}
+
+TEST_F(PreviewTool, AScreenThatCannotBeReachedIsAnError) {
+    struct Row {
+        const char* args;
+        std::vector<MediumEdit> edits;
+        std::string err;
+    } rows[] = {
+        {"--menu Nope", {}, "inimenu-preview: no sub-menu \"Nope\" in [Main]\n"},
+        {"--menu Setup", {}, "inimenu-preview: no sub-menu \"Setup\" in [Main]\n"},
+        {"--menu Tools/Readme", {}, "inimenu-preview: no sub-menu \"Readme\" in [Tools]\n"},
+        {"--menu Tools",
+         {{"enu.ini", 18, "Background=.\\nope.bmp"}},
+         "inimenu-preview: [Tools] Background \".\\nope.bmp\" cannot be opened (there is no such "
+         "file, or it is a folder): entering the sub-menu keeps the picture on screen\n"},
+        {"--menu Tools --hover 5", {}, "inimenu-preview: no element \"5\" to point at\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        Write(row.edits);
+        ToolRun run = Preview(std::string(row.args) + " --root medium --out shot.png .\\\\enu.ini");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_FALSE(fs::exists(dir_.file("shot.png")));
+    }
+    ToolRun ok = Preview("--menu tools --hover exit --root medium --out shot.png .\\\\enu.ini");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+TEST_F(PreviewTool, RendersEveryScreenOfAMedium) {
+    Write();
+    ToolRun run = Preview("--out shots medium");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::set<std::string> expected, written;
+    std::map<std::string, std::set<std::string>> pictures;  // per language
+    for (const char* code : {"enu", "deu"}) {
+        for (const char* screen :
+             {"", "-hover-0", "-hover-1", "-hover-2", "-hover-3", "-hover-4", "-hover-exit",
+              "-Tools", "-Tools-hover-0", "-Tools-hover-1", "-Tools-hover-exit"})
+            expected.insert(std::string(code) + screen + ".png");
+    }
+    for (const auto& entry : fs::directory_iterator(dir_.file("shots"))) {
+        SCOPED_TRACE(entry.path().string());
+        written.insert(entry.path().filename().string());
+        EXPECT_EQ(PngSize(entry.path().string()), kScreen);
+        EXPECT_NE(run.out.find(entry.path().string() + "\n"), std::string::npos);
+        pictures[entry.path().filename().string().substr(0, 3)].insert(
+            ReadWholeFile(entry.path().string()));
+    }
+    EXPECT_EQ(written, expected);
+    for (const auto& [code, screens] : pictures)
+        EXPECT_EQ(screens.size(), expected.size() / 2) << code << ": every screen differs";
+
+    // A sub-menu whose picture does not load is shown as the launcher shows it, and said once.
+    Write({{"enu.ini", 18, "Background=.\\nope.bmp"}});
+    ToolRun broken = Preview("--out broken medium");
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err,
+              "inimenu-preview: [Tools] Background \".\\nope.bmp\" cannot be opened (there is no "
+              "such file, or it is a folder): entering the sub-menu keeps the picture on screen\n");
+    EXPECT_TRUE(fs::exists(dir_.file("broken/enu-Tools.png")));
+    EXPECT_TRUE(fs::exists(dir_.file("broken/deu-Tools-hover-exit.png")));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "check/definition_check.h"
+
+#include "check/format_note.h"
+#include "check/menu_check.h"
+#include "check/text_scan.h"
+#include "menu/tree.h"
+#include "state/format.h"
+#include "state/screen_state.h"
+#include "validate/check.h"
+#include "validate/lines.h"
+#include "validate/report.h"
+
+#include <cstring>
+
+// The validator's log, from its records; released after.
+static void TakeLog(FileReport* report) {
+    report->errorCount = errorCount;
+    for (int i = 0; i < errorLog.entries; i++) {
+        const ErrorEntry& record = errorLog.records[i];
+        report->log.push_back({record.code,
+                               record.line,
+                               std::string(errorLog.text + record.start, record.length),
+                               {}});
+    }
+    ReleaseErrorLog();
+}
+
+// Notes on the format errors (105 to 109): the validator's own slots say where each line stands
+// in the file, so that the value is read as written, not as the checks' upper-cased copy.
+static void AddFormatNotes(FileReport* report, const char* path) {
+    bool any = false;
+    for (const LogEntry& e : report->log)
+        any = any || (e.code >= kErrorBadNumber && e.code <= kErrorTooFewFields);
+    if (!any || LoadDefinitionLines(path) != LoadOk) return;
+    const std::string& bytes = report->lines.bytes;
+    for (LogEntry& e : report->log) {
+        if (e.code < kErrorBadNumber || e.code > kErrorTooFewFields ||
+            e.line > definitionLines.lineCount)
+            continue;
+        const char* slot = definitionLines.lines[e.line - 1];
+        if (!slot || definitionLines.size != bytes.size()) continue;
+        std::string text =
+            bytes.substr(static_cast<size_t>(slot - definitionLines.text), std::strlen(slot));
+        size_t equals = text.find('=');
+        if (equals == std::string::npos) continue;
+        std::string note = FormatNote(text.substr(0, equals), text.substr(equals + 1), e.code);
+        if (!note.empty()) e.notes.push_back(note);
+    }
+    ReleaseDefinitionLines();
+}
+
+// Where the menu tree stopped: a section that names one above it, too many levels, too many items.
+static std::vector<std::string> TreeFailureNotes(const FileReport& report, int* line) {
+    const MenuNode* last = screenState.root;
+    for (bool deeper = true; deeper && last;) {
+        deeper = false;
+        for (int i = last->childCount - 1; i >= 0 && !deeper; i--) {
+            if (last->children[i]) last = last->children[i], deeper = true;
+        }
+    }
+    *line = 0;
+    if (!last || !last->parent) return {};
+    auto trimmed = [](const char* name) {
+        std::string text = name;
+        size_t begin = text.find_first_not_of(" \t"), end = text.find_last_not_of(" \t");
+        return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+    };
+    int depth = 0;
+    for (const MenuNode* n = last->parent; n; n = n->parent) {
+        depth++;
+        if (SameName(trimmed(n->section), trimmed(last->section))) {
+            *line = ValueLine(report, last->parent, kKeyItems);
+            return {"[" + std::string(last->parent->section) + "] Items names [" + last->section +
+                    "], which stands above it already: the menu would never end"};
+        }
+    }
+    *line = ValueLine(report, last->parent, kKeyItems);
+    if (depth > kMaxMenuDepth)
+        return {"the menu reaches more than " + std::to_string(kMaxMenuDepth) +
+                " levels below the top"};
+    return {"the menu would hold more than " + std::to_string(kMaxMenuNodes) + " items in all"};
+}
+
+static void CheckTree(FileReport* report, Lookups* lookups) {
+    bool built = LoadMenuTree() != 0;
+    if (!built) {
+        report->treeFailed = true;
+        report->failure = kTreeFailedText;  // what the launcher's start-up shows
+        int line;
+        std::vector<std::string> notes = TreeFailureNotes(*report, &line);
+        AddError(report, line, "tree", kTreeFailedText, notes);
+        return;
+    }
+    bool shown = CheckMenu(report, lookups);
+    report->showsMenu =
+        shown && report->outcome == ValidationPassed && !HasFindings(*report, SeverityError);
+}
+
+FileReport CheckDefinitionFile(const std::string& name, const std::string& path,
+                               const DefinitionOptions& options, Lookups* lookups) {
+    FileReport report;
+    report.name = name;
+    if (path.size() >= sizeof screenState.definitionPath) {
+        report.outcome = ValidationOpenFailed;  // no definition path is that long
+        report.failure = "Open file " + path + " failed.";
+        return report;
+    }
+    report.outcome = CheckDefinition(path.c_str());
+    TakeLog(&report);
+    char text[320];
+    FormatLoadFailure(report.outcome, path.c_str(), text, sizeof text);
+    report.failure = report.outcome == ValidationNoMemory ? "out of memory" : text;
+    if (report.outcome > ValidationFatal) return report;
+
+    ReadLineIndex(path.c_str(), &report.lines);
+    for (const ByteWarning& w : ScanBytes(report.lines, options.utf8))
+        AddWarning(&report, w.line, w.kind, w.text);
+    AddFormatNotes(&report, path.c_str());
+    if (options.pathWarning)
+        CheckDirectoryPart(&report, 0, "definition path \"" + path + "\"", path);
+    for (const LogEntry& e : report.log) {
+        if (e.code != kErrorOutsideSection) continue;
+        AddWarning(
+            &report, e.line, "uncounted",
+            "key line before the first section header (\"Missing section define\", not counted)");
+    }
+    // The launcher stops at the checks' errors, and the values they name mislead any further
+    // check: the menu is looked at once the file passes.
+    if (report.outcome != ValidationPassed) return report;
+    std::strcpy(screenState.definitionPath, path.c_str());  // the tree reads the definition in use
+    CheckTree(&report, lookups);
+    return report;
+}

@@ -1,0 +1,19 @@
+// Checking one definition file as the launcher started in the current folder would take it: the
+// launcher's checks and their log, notes on its format errors, warnings about the file's bytes,
+// the menu tree, and the checks of the menu against the medium (menu_check.h).
+#pragma once
+
+#include "check/lookup.h"
+#include "check/report.h"
+
+#include <string>
+
+struct DefinitionOptions {
+    bool pathWarning;  // warn when path has no directory part (the path was named by the user)
+    bool utf8;         // warn about UTF-8 text (not for languages of double-byte code pages)
+};
+
+// Checks the definition file path, named name in the output. The menu tree of a file that passed
+// stays in screenState.root for the caller to print and free.
+FileReport CheckDefinitionFile(const std::string& name, const std::string& path,
+                               const DefinitionOptions& options, Lookups* lookups);

@@ -1,0 +1,59 @@
+#include "check/locator_check.h"
+
+#include "check/lookup.h"
+#include "state/format.h"
+
+static const char* const kDoubleByteCodes[] = {"jpn", "kor", "chs", "cht", "zhh", "zhi", "zhm"};
+
+bool DoubleByteLanguage(const std::string& code) {
+    for (const char* known : kDoubleByteCodes) {
+        if (lstrcmpiA(code.c_str(), known) == 0) return true;
+    }
+    return false;
+}
+
+static const char kNoDefinition[] = "the launcher shows \"can't find ini file\" and ends";
+
+static void CheckEntry(FileReport* report, const LocatorEntry& entry) {
+    if (entry.path.empty()) return;  // the launcher takes the enu entry instead
+    int line = LineOfKey(report->lines, kLocatorSection, entry.code.c_str());
+    std::string name = "language " + entry.code + ": \"" + entry.path + "\"";
+    OFSTRUCT info;
+    HFILE file = OpenFile(entry.path.c_str(), &info, OF_READ);
+    if (file == HFILE_ERROR) {
+        AddError(report, line, "locator",
+                 name + " cannot be opened: for users of this language " + kNoDefinition);
+        return;
+    }
+    _lclose(file);
+    CheckDirectoryPart(report, line, "definition path \"" + entry.path + "\"", entry.path);
+}
+
+FileReport CheckLocator(const std::string& name) {
+    FileReport report;
+    report.name = name;
+    report.locator = true;
+    report.outcome = ValidationPassed;
+    if (!ReadLineIndex(kLocatorFile, &report.lines)) {
+        AddError(&report, 0, "locator",
+                 std::string("there is no locator file inst.ini: ") + kNoDefinition);
+        return report;
+    }
+    report.languages = ReadLocatorEntries();
+    int header = LineOfSection(report.lines, kLocatorSection);
+    bool fallback = false;
+    for (const LocatorEntry& entry : report.languages) {
+        fallback = fallback ||
+                   (lstrcmpiA(entry.code.c_str(), kFallbackLanguage) == 0 && !entry.path.empty());
+    }
+    if (report.languages.empty()) {
+        AddError(&report, header, "locator",
+                 std::string("[LocalIniFileRef] names no definition file: ") + kNoDefinition);
+    } else if (!fallback) {
+        AddWarning(&report, header, "no-fallback",
+                   "[LocalIniFileRef] has no enu entry: for users of a language it does not list "
+                   "the launcher shows \"can't find ini file\" and ends");
+    }
+    for (const LocatorEntry& entry : report.languages) CheckEntry(&report, entry);
+    return report;
+}

@@ -1,0 +1,246 @@
+#include "check/menu_check.h"
+
+#include "common/medium.h"
+#include "menu/tree.h"
+#include "state/format.h"
+#include "state/screen_state.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+std::string ValueName(const MenuNode* node, const char* key) {
+    return "[" + std::string(node->section) + "] " + key;
+}
+
+int ValueLine(const FileReport& report, const MenuNode* node, const char* key) {
+    int line = LineOfKey(report.lines, node->section, key);
+    return line ? line : LineOfSection(report.lines, node->section);
+}
+
+std::string ReadMainValue(const char* key) {
+    char value[kValueSize];
+    GetPrivateProfileStringA(kMainSection, key, "", value, sizeof value,
+                             screenState.definitionPath);
+    return value;
+}
+
+static std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+// The top menu's picture: the launcher shows nothing without it.
+static bool CheckTopPicture(FileReport* report, Lookups* lookups, int* width, int* height) {
+    std::string name = ReadMainValue(kKeyBackground);
+    if (name.empty()) return false;  // the checks report the missing key
+    const PictureLook& look = LookUpPicture(lookups, name);
+    *width = look.width;
+    *height = look.height;
+    if (look.fault == PictureOk) return true;
+    const char* effect =
+        look.fault == PictureCannotOpen ? ": the launcher shows the [ERROR] Error2 box and ends"
+        : StartUpRefuses(look.fault)    ? ": the launcher ends at start without a message"
+                                        : ": the launcher's window stays empty";
+    AddError(report, LineOfKey(report->lines, kMainSection, kKeyBackground), "picture",
+             "[Main] Background " + Quoted(name) + " " + PictureFaultText(look.fault) + effect);
+    return false;
+}
+
+// A sub-menu's own picture; the size of the screen follows it when it loads.
+static void CheckSubMenuPicture(FileReport* report, Lookups* lookups, const MenuNode* menu,
+                                bool* sized, int* width, int* height) {
+    if (std::strcmp(menu->background, kNoFile) == 0) return;
+    const PictureLook& look = LookUpPicture(lookups, menu->background);
+    if (look.fault == PictureOk) {
+        *sized = true;
+        *width = look.width;
+        *height = look.height;
+        return;
+    }
+    const char* effect = look.fault == PictureCannotOpen
+                             ? ": entering the sub-menu shows the [ERROR] Error2 box and keeps the "
+                               "picture on screen"
+                             : ": entering the sub-menu keeps the picture on screen";
+    AddWarning(report, ValueLine(*report, menu, kKeyBackground), "picture",
+               ValueName(menu, kKeyBackground) + " " + Quoted(menu->background) + " " +
+                   PictureFaultText(look.fault) + effect);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+// The edit distance of a and b (letter case aside), adjacent transpositions counting one.
+static int Distance(std::string a, std::string b) {
+    for (std::string* s : {&a, &b}) {
+        for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); i++) d[i][0] = static_cast<int>(i);
+    for (size_t j = 0; j <= b.size(); j++) d[0][j] = static_cast<int>(j);
+    for (size_t i = 1; i <= a.size(); i++) {
+        for (size_t j = 1; j <= b.size(); j++) {
+            int cost = a[i - 1] != b[j - 1];
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The command word that value misses narrowly ("Open", "langauge", "open .\docs"), or null.
+static const char* NearCommandWord(const std::string& value) {
+    static const struct {
+        const char* word;
+        int distance;  // the misses allowed: short words have fewer
+    } kWords[] = {{kCommandLanguage, 2}, {kCommandOpen, 1}};
+    for (const auto& w : kWords) {
+        std::string word = w.word;
+        if (value.size() > word.size() &&
+            lstrcmpiA(value.substr(0, word.size()).c_str(), w.word) == 0 &&
+            value[word.size()] == ' ')
+            return w.word;
+        size_t gap =
+            value.size() > word.size() ? value.size() - word.size() : word.size() - value.size();
+        if (gap <= static_cast<size_t>(w.distance) && Distance(value, word) <= w.distance)
+            return w.word;
+    }
+    return nullptr;
+}
+
+// "scheme:..." with a scheme of two or more characters (one letter and a colon is a drive).
+static bool IsAddress(const std::string& value) {
+    size_t n = 0;
+    while (n < value.size() &&
+           (std::isalnum(static_cast<unsigned char>(value[n])) || std::strchr("+-.", value[n])))
+        n++;
+    return n >= 2 && n < value.size() && value[n] == ':' &&
+           std::isalpha(static_cast<unsigned char>(value[0]));
+}
+
+// A path of the user's machine rather than of the medium: a drive or a network share.
+static bool IsOutsideMedium(const std::string& value) {
+    return value.compare(0, 2, "\\\\") == 0 ||
+           (value.size() >= 2 && std::isalpha(static_cast<unsigned char>(value[0])) &&
+            value[1] == ':');
+}
+
+static std::string DefinitionEntries(const DefinitionLook& look, std::vector<std::string>* notes) {
+    const size_t shown = 10;
+    for (size_t i = 0; i < look.entries.size() && i < shown; i++) notes->push_back(look.entries[i]);
+    if (look.entries.size() > shown)
+        notes->push_back("... and " + std::to_string(look.entries.size() - shown) + " more");
+    return look.entries.size() == 1 ? "1 entry" : std::to_string(look.entries.size()) + " entries";
+}
+
+// What a language switch to item's ExecFile16 would do, when it would not switch.
+static void CheckLanguageItem(FileReport* report, Lookups* lookups, const MenuNode* item) {
+    std::string target = item->execFile16;
+    if (target.empty()) {
+        AddWarning(report, ValueLine(*report, item, kKeyExecFile32), "language",
+                   "[" + std::string(item->section) +
+                       "] is a language item without ExecFile16: clicking it does nothing");
+        return;
+    }
+    int line = ValueLine(*report, item, kKeyExecFile16);
+    std::string name = ValueName(item, kKeyExecFile16) + " " + Quoted(target);
+    CheckDirectoryPart(report, line, name, target);
+    if (lstrcmpiA(target.c_str(), screenState.definitionPath) == 0) {
+        AddWarning(report, line, "language",
+                   name + " is the file in use: clicking the item does nothing");
+        return;
+    }
+    const DefinitionLook& look = LookUpDefinition(lookups, target);
+    std::vector<std::string> notes;
+    if (!look.opens) {
+        AddWarning(report, line, "language",
+                   name + " cannot be opened: clicking the item does nothing");
+    } else if (look.outcome == ValidationFailed || look.outcome == ValidationFatal) {
+        std::string entries = DefinitionEntries(look, &notes);
+        AddWarning(report, line, "language",
+                   name + " fails the launcher's checks (" + entries +
+                       "): clicking the item shows them and keeps this menu",
+                   notes);
+    } else if (look.outcome != ValidationPassed) {
+        AddWarning(report, line, "language",
+                   name + " cannot be read: clicking the item shows \"Open file " + target +
+                       " failed.\" and keeps this menu");
+    } else if (look.treeFailed) {
+        AddWarning(report, line, "language",
+                   name + " passes the checks, but its menu cannot be built (\"ini file error\")");
+    }
+}
+
+// What clicking an item without sub-items does, where it would not do what it says.
+static void CheckCommand(FileReport* report, Lookups* lookups, const MenuNode* item) {
+    std::string value = item->execFile32;
+    if (value.empty() || !item->itemName[0]) return;  // missing (the checks say so), or never drawn
+    if (lstrcmpiA(value.c_str(), kCommandLanguage) == 0)
+        return CheckLanguageItem(report, lookups, item);
+    if (value == kCommandOpen) return;
+    int line = ValueLine(*report, item, kKeyExecFile32);
+    std::string name = ValueName(item, kKeyExecFile32) + " " + Quoted(value);
+    const char* word = NearCommandWord(value);
+    if (word && !LookUpPath(lookups, value)) {
+        std::string rule = word == kCommandOpen ? ", which counts in lower case only" : "";
+        AddWarning(report, line, "command-word",
+                   name + " is not the command word " + word + rule +
+                       ": the launcher looks for a file of that name");
+    } else if (!IsAddress(value) && !IsOutsideMedium(value) && !LookUpCommand(lookups, value)) {
+        AddWarning(report, line, "missing-file",
+                   name +
+                       " does not exist: clicking the item shows the [ERROR] Error4 message and "
+                       "a file dialog");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The menus
+
+static void CheckItemCount(FileReport* report, const MenuNode* menu) {
+    int names = CountItemsNames(menu->items);
+    if (names <= kMaxChildren) return;
+    AddWarning(report, ValueLine(*report, menu, kKeyItems), "too-many-items",
+               "[" + std::string(menu->section) + "] Items names " + std::to_string(names) +
+                   " sections; only the first " + std::to_string(kMaxChildren) + " are used");
+}
+
+static void CheckSubMenuExit(FileReport* report, const MenuNode* menu) {
+    if (menu->exit[0]) return;
+    AddWarning(report, ValueLine(*report, menu, kKeyExit), "no-exit",
+               "[" + std::string(menu->section) +
+                   "] is a sub-menu without an Exit element: it cannot be left");
+}
+
+// A menu and everything below it, on a picture of width by height when sized.
+static void CheckMenus(FileReport* report, Lookups* lookups, const MenuNode* menu, bool sized,
+                       int width, int height) {
+    CheckItemCount(report, menu);
+    CheckScreenLayout(report, menu, sized, width, height);
+    for (int i = 0; i < menu->childCount; i++) {
+        const MenuNode* child = menu->children[i];
+        if (!child) continue;
+        if (child->childCount == 0) {
+            CheckCommand(report, lookups, child);
+            continue;
+        }
+        bool subSized = sized;
+        int subWidth = width, subHeight = height;
+        CheckSubMenuPicture(report, lookups, child, &subSized, &subWidth, &subHeight);
+        CheckSubMenuExit(report, child);
+        CheckMenus(report, lookups, child, subSized, subWidth, subHeight);
+    }
+}
+
+bool CheckMenu(FileReport* report, Lookups* lookups) {
+    const MenuNode* root = screenState.root;
+    screenState.textMetrics.tmHeight = 16;  // the default font's, as on Windows
+    screenState.textMetrics.tmAveCharWidth = 7;
+    int width = 0, height = 0;
+    bool shown = CheckTopPicture(report, lookups, &width, &height);
+    CheckTexts(report, root);
+    CheckMenus(report, lookups, root, shown, width, height);
+    return shown;
+}
