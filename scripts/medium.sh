@@ -78,23 +78,11 @@ native() {
   fi
 }
 
-# The definition files that inst.ini names, each once, as it writes them.
-definitions() {
-  profile "$locator" LocalIniFileRef | cut -f 2- | awk '!seen[$0]++'
-}
-
-# Refuses a menu that inimenu-check finds errors in, after it has printed its findings. It checks
-# each definition file that inst.ini names, run in the menu's folder with the paths as written.
+# Refuses a menu that inimenu-check finds errors in, after it has printed its findings: the whole
+# medium as the launcher started in the menu's folder would see it.
 check_menu() {
-  set --
-  while IFS= read -r definition; do
-    [ -z "$definition" ] || set -- "$@" "$definition"
-  done <<EOF
-$(definitions)
-EOF
-  [ $# -gt 0 ] || die "$locator names no menu definition file ([LocalIniFileRef])"
   [ -x "$check" ] || die "cannot run $check"
-  (cd "$menu" && "$check" --gnu "$@") || die "$menu: the menu has errors; no medium made"
+  "$check" --gnu "$menu" || die "$menu: the menu has errors; no medium made"
 }
 
 # The language whose menu names the medium: enu, the launcher's fallback, or else the first one.
