@@ -40,10 +40,11 @@ constexpr uint8_t CURSOR_DataBits(uint8_t andBits, uint8_t xorBits) {
 }
 // Bit 7 of each: AND 0 XOR 0 -> black (mask 1, data 1); 0 1 -> white (1, 0); 1 0 -> transparent
 // (0, 0); 1 1 -> inverted (0, 1).
-static_assert((CURSOR_MaskBits(0x00) & 0x80) && (CURSOR_DataBits(0x00, 0x00) & 0x80));
-static_assert((CURSOR_MaskBits(0x00) & 0x80) && !(CURSOR_DataBits(0x00, 0x80) & 0x80));
-static_assert(!(CURSOR_MaskBits(0x80) & 0x80) && !(CURSOR_DataBits(0x80, 0x00) & 0x80));
-static_assert(!(CURSOR_MaskBits(0x80) & 0x80) && (CURSOR_DataBits(0x80, 0x80) & 0x80));
+constexpr bool CURSOR_Bit7(uint8_t bits) { return (bits & 0x80) != 0; }
+static_assert(CURSOR_Bit7(CURSOR_MaskBits(0x00)) && CURSOR_Bit7(CURSOR_DataBits(0x00, 0x00)));
+static_assert(CURSOR_Bit7(CURSOR_MaskBits(0x00)) && !CURSOR_Bit7(CURSOR_DataBits(0x00, 0x80)));
+static_assert(!CURSOR_Bit7(CURSOR_MaskBits(0x80)) && !CURSOR_Bit7(CURSOR_DataBits(0x80, 0x00)));
+static_assert(!CURSOR_Bit7(CURSOR_MaskBits(0x80)) && CURSOR_Bit7(CURSOR_DataBits(0x80, 0x80)));
 
 static SDL_Cursor* CURSOR_FromMasks(const RES_IMAGE& image) {
     int rowBytes = image.width / 8, stride = ((image.width + 31) / 32) * 4;
