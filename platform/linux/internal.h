@@ -135,6 +135,7 @@ struct FONTOBJ {
     LOGFONTA logFont{};
     bool systemFont = false;  // the default font of a device context (Windows' System font)
     FONT_FACE* face = nullptr;
+    int averageWidth = 0;  // font units: the Windows face's average width that sizes the face
     int selectCount = 0;
 };
 
