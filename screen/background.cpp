@@ -84,13 +84,31 @@ static bool SupportedFormat(const BITMAPINFOHEADER& header, const DWORD masks[3]
         default: return false;
     }
     if (header.biCompression == BI_RGB) return true;
+    // Run-length encoded pictures are held as the file has them; the drawing calls decode them.
+    // Such a picture is always bottom-up.
+    if (header.biCompression == BI_RLE8 || header.biCompression == BI_RLE4)
+        return header.biBitCount == (header.biCompression == BI_RLE8 ? 8 : 4) && header.biHeight > 0;
     return header.biCompression == BI_BITFIELDS && StandardBitFields(header.biBitCount, masks);
 }
 
+// The length of a run-length encoded stream: biSizeImage, or when the file leaves it 0 the rest
+// of the file from the pixels on.
+static DWORD CompressedSize(HFILE file, const PictureFile& picture) {
+    if (picture.header.biSizeImage != 0) return picture.header.biSizeImage;
+    LONG here = _llseek(file, 0, FILE_CURRENT);
+    LONG end = _llseek(file, 0, FILE_END);
+    if (here == HFILE_ERROR || end == HFILE_ERROR || _llseek(file, here, FILE_BEGIN) == HFILE_ERROR)
+        return 0;
+    LONG start = picture.pixelOffset ? static_cast<LONG>(picture.pixelOffset)
+                                     : here + static_cast<LONG>(4 * picture.fileColourCount);
+    return end > start ? static_cast<DWORD>(end - start) : 0;
+}
+
 // Reads the file header and the information header, and decides whether the picture can be held:
-// uncompressed 1, 4, 8, 16, 24 and 32 bits, a 40-byte or longer header (the longer forms are read
-// for their first 40 bytes and their bit fields), bottom-up or top-down rows. The header that will
-// stand in the held DIB is always the plain 40-byte form, bottom-up, uncompressed.
+// uncompressed 1, 4, 8, 16, 24 and 32 bits or run-length encoded 8 and 4 bits, a 40-byte or longer
+// header (the longer forms are read for their first 40 bytes and their bit fields), bottom-up or
+// top-down rows. The header that will stand in the held DIB is always the plain 40-byte form,
+// bottom-up, uncompressed or run-length encoded as the file has it.
 static bool ReadPictureHeader(HFILE file, PictureFile* picture) {
     BYTE fileHeader[kFileHeaderSize];
     if (_lread(file, fileHeader, kFileHeaderSize) != kFileHeaderSize) return false;
@@ -142,9 +160,13 @@ static bool ReadPictureHeader(HFILE file, PictureFile* picture) {
 
     header.biSize = kDibHeaderSize;
     header.biHeight = height;
-    header.biCompression = BI_RGB;
     header.biClrUsed = kept;
     if (header.biClrImportant > kept) header.biClrImportant = kept;
+    if (header.biCompression == BI_RLE8 || header.biCompression == BI_RLE4) {
+        header.biSizeImage = CompressedSize(file, *picture);
+        return header.biSizeImage != 0 && header.biSizeImage <= kMaxPixelBytes;
+    }
+    header.biCompression = BI_RGB;
     // The size the rows need, whatever the file says: a smaller stated size would let later
     // readers of the held DIB run past it.
     header.biSizeImage = static_cast<DWORD>(pixelBytes);
