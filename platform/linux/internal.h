@@ -408,13 +408,15 @@ bool RES_DecodeIconFile(const unsigned char* data, size_t size, bool cursor, RES
 // not exist with its exact name is matched without regard to case, and trailing dots and blanks of
 // a component are dropped as Win32 does.
 
-// The native path for a Windows-style path, relative to the current directory when relative.
-// Components that do not exist are kept as written (after the separator and trailing-dot rules).
+// The native path for a Windows-style path, relative to the current directory when relative, and
+// to the root of the current directory's file system (its mount point, the medium) when rooted
+// with a backslash. Components that do not exist are kept as written (after the separator and
+// trailing-dot rules).
 std::string PATH_ToNative(const char* windowsPath);
 // The native spelling of a Windows-style path that needs no resolution (no ".." and no component
 // that loses trailing dots or blanks): '\' made '/', nothing else changed. Whenever a file exists
 // under that exact spelling it is the one PATH_ToNative names, found with one lookup by the
-// system. False for an empty path and for paths that need PATH_ToNative.
+// system. False for an empty path and for paths that need PATH_ToNative (rooted ones among them).
 bool PATH_Direct(const char* windowsPath, std::string* native);
 
 // ---------------------------------------------------------------------------------------------
