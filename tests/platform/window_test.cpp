@@ -1001,4 +1001,18 @@ TEST_F(WindowTest, RealBoxWithoutDisplayPrintsAndAnswersAsClosed) {
     }
 }
 
+// The validator's report lines up its columns with tabs, which Windows' boxes expand to a stop
+// every 8 average widths: the desktop's boxes get blanks up to the next multiple of 8 columns,
+// counted in characters from the start of each line.
+TEST_F(WindowTest, RealBoxExpandsTabsToEveryEighthColumn) {
+    testing::internal::CaptureStderr();
+    DESKTOP_Real()->messageBox(nullptr, "a\tb\r\nlonger\tc\r\n12345678\tx\r\n\xE9\t\te", "Cap",
+                               MB_OK);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("a       b  longer  c  12345678        x  \xC3\xA9               e"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find('\t'), std::string::npos) << out;
+}
+
 }  // namespace
