@@ -234,6 +234,7 @@ struct WND {
     bool erasePending = false;  // BeginPaint sends WM_ERASEBKGND first
     int callDepth = 0;          // window procedure calls under way; the record is freed at 0
     SDL_Window* sdl = nullptr;  // top-level windows only
+    uint64_t staleInput = 0;    // SDL events taken up to this count came while it was disabled
     MENUOBJ* systemMenu = nullptr;
     void* extra = nullptr;  // owned by the family that made the window (dialogs, menus)
 };
@@ -326,6 +327,9 @@ void EVENT_Wait(int milliseconds);
 // mouse message's wParam carries them.
 constexpr UINT EVENT_MK_SHIFT = 0x0004, EVENT_MK_CONTROL = 0x0008;
 UINT EVENT_KeyFlags(void);
+// A window is being enabled: the SDL events already waiting, pumped in first, came while it was
+// disabled, and none of its input among them is delivered.
+void EVENT_WindowEnabled(WND* window);
 // SDL key code of a virtual key, 0 for none (tests queue keys through it).
 int EVENT_SdlKeyFromVk(int virtualKey);
 // Forgets the buttons and keys held (PLATFORM_Shutdown).
