@@ -37,6 +37,7 @@ static void ENTRY_AppendArgument(std::string* line, const char* arg) {
 // WinMain gets what Windows gives a program started without STARTUPINFO settings: a non-null
 // instance, no previous instance, the command line after the program's name, and SW_SHOWDEFAULT.
 int main(int argc, char** argv) {
+    PLATFORM_HandleSignals();
     FONT_StartLoading();
     // Without a display the program cannot show anything: it ends as X programs do, with the
     // one line PLATFORM_Init printed and status 1.

@@ -1,16 +1,20 @@
-// The layer as a whole: starting and stopping it (PLATFORM_Init, PLATFORM_Shutdown), and its own
-// diagnostics (PLATFORM_Warn).
+// The layer as a whole: starting and stopping it (PLATFORM_Init, PLATFORM_Shutdown), ending it on
+// a signal (PLATFORM_HandleSignals), and its own diagnostics (PLATFORM_Warn).
 #include "linux/init.h"
 
 #include "linux/internal.h"
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <pthread.h>
+#include <unistd.h>
 
 // The family's state.
 struct INIT_STATE {
@@ -102,4 +106,22 @@ void PLATFORM_Warn(const char* format, ...) {
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
     va_end(args);
+}
+
+// The watcher: waits for one of the signals, ends the helper processes (a box's or a dialog's)
+// and ends the program at once, whatever the main thread is waiting for.
+static void INIT_WatchSignals(sigset_t signals) {
+    int signal = 0;
+    while (sigwait(&signals, &signal) != 0) {
+    }
+    SHELL_EndHelpers();
+    _exit(128 + signal);
+}
+
+void PLATFORM_HandleSignals(void) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, signal);
+    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
+    std::thread(INIT_WatchSignals, signals).detach();
 }

@@ -10,3 +10,9 @@ bool PLATFORM_Init(void);
 // Destroys every window still alive (with its messages), forgets the queue, the input held, the
 // cursors and the classes, and shuts SDL down. PLATFORM_Init may start the layer again after it.
 void PLATFORM_Shutdown(void);
+// Has SIGTERM, SIGINT and SIGHUP end the program promptly in every state, a modal box or dialog
+// up included: its helper processes are killed and the process ends with status 128 + the
+// signal's number, as a shell reports a program a signal ended. The signals are blocked in the
+// calling thread and taken by a thread of their own, so call it first in main(), before any other
+// thread starts. Programs that ShellExecuteA started are left running.
+void PLATFORM_HandleSignals(void);
