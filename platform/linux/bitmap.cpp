@@ -146,10 +146,9 @@ static void BMP_DecodeRle(BMP_RLE* rle) {
 }
 
 // Decodes the stream of a run-length encoded DIB (biSizeImage bytes) into 8-bit colour indices,
-// bottom row first, which the source then reads as an uncompressed 8-bit picture. False when the
-// picture is too large to decode.
+// bottom row first, which the source then reads as an uncompressed 8-bit picture. False when
+// memory for the indices runs out.
 static bool BMP_OpenRle(const BITMAPINFOHEADER& header, BMP_SOURCE* source) {
-    if (int64_t(source->width) * source->height > BMP_MAX_PIXELS) return false;
     try {
         source->decoded.assign(size_t(source->width) * source->height, 0);
     } catch (const std::bad_alloc&) {
@@ -185,7 +184,8 @@ static bool BMP_Open(const BITMAPINFO* info, const void* bits, UINT usage, DCOBJ
     bool rle = (header.biCompression == BI_RLE8 && bitCount == 8) ||
                (header.biCompression == BI_RLE4 && bitCount == 4);
     if (header.biCompression != BI_RGB && !bitfields && !rle) return false;
-    if (rle && (height < 0 || header.biSizeImage == 0)) return false;
+    if (rle && (height < 0 || header.biSizeImage == 0 || width * rows > BMP_MAX_PIXELS))
+        return false;
     source->width = int(width);
     source->height = int(rows);
     source->bottomUp = height > 0;

@@ -730,6 +730,8 @@ def launcher_no_display(session):
         env.pop("DISPLAY")
         if display:
             env["DISPLAY"] = display
+        # A sanitized build's leak report of suppressions is the sanitizer's, not the program's.
+        env["LSAN_OPTIONS"] = env.get("LSAN_OPTIONS", "") + ":print_suppressions=0"
         result = subprocess.run([session.executable], cwd=session.folder, env=env,
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
         lines = result.stderr.decode("utf-8", "replace").splitlines()
