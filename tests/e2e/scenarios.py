@@ -683,8 +683,8 @@ def end_by_signal(session, number, helpers_of, window):
     checks that it ends at once with 128 + the signal's number, taking the window and the
     helper processes it had (the box's or the dialog's) with it."""
     helpers = children_of(session.process.pid)
-    expect(set(helpers_of) & set(helpers) or not helpers_of,
-           "helper processes %r, expected one of %r" % (helpers, helpers_of))
+    expect(helpers and (set(helpers_of) & set(helpers) or not helpers_of),
+           "helper processes %r, expected %r" % (helpers, helpers_of or "the box's"))
     pids = [int(p) for t in os.listdir("/proc/%d/task" % session.process.pid)
             for p in open("/proc/%d/task/%s/children" % (session.process.pid, t)).read().split()]
     started = time.monotonic()
