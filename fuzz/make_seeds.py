@@ -155,8 +155,40 @@ def background_seeds():
     yield "core_header.bmp", bmp(8, 3, 24, info_size=12)
     yield "short_pixels.bmp", bmp(20, 10, 24, truncate=14 + 40 + 200)
     yield "rle8.bmp", bmp(8, 8, 8, compression=1)
+    for i, (four_bits, stream) in enumerate(RLE_STREAMS):
+        yield "rle_%d.bmp" % i, rle_bmp(5, 3, four_bits, stream)
+    yield "rle_size_0.bmp", rle_bmp(5, 3, False, RLE_STREAMS[0][1], size_image=0)
     yield "ba_signature.bmp", bmp(4, 4, 24, signature=b"BA")
     yield "wide_one_row.bmp", bmp(3000, 1, 1)
+
+
+def rle_bmp(width, height, four_bits, stream, size_image=None):
+    """A picture of 16 colours holding a run-length encoded stream (BI_RLE4 or BI_RLE8)."""
+    table = b"".join(bytes((i * 16, 255 - i * 16, i, 0)) for i in range(16))
+    image = len(stream) if size_image is None else size_image
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4 if four_bits else 8,
+                       2 if four_bits else 1, image, 2835, 2835, 16, 0)
+    offset = 14 + len(info) + len(table)
+    return b"BM" + struct.pack("<IHHI", offset + len(stream), 0, 0, offset) + info + table + stream
+
+
+# Small streams: encoded and absolute runs, ends of line, deltas and the end mark, at both depths,
+# and streams that run past the edges or stop short.
+RLE_STREAMS = [
+    (False, bytes([3, 1, 1, 2, 0, 0, 4, 3, 0, 0, 2, 4, 0, 1])),
+    (False, bytes([0, 3, 5, 6, 7, 0, 1, 8, 0, 2, 1, 1, 2, 9, 0, 1])),
+    (False, bytes([9, 5, 0, 0, 0, 7, 1, 2, 3, 4, 5, 6, 7, 0, 0, 2, 255, 255, 4, 9])),
+    (False, bytes([4, 10, 0, 0, 2, 11, 0, 9, 1, 2])),
+    (True, bytes([4, 0x12, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 2, 1, 1, 2, 0x9A, 0, 1])),
+    (True, bytes([9, 0xBC, 0, 0, 0, 8, 0x12])),
+]
+
+
+def rle_seeds():
+    """The rle target's inputs: RLE4 or RLE8, width, height, a rectangle, then the stream."""
+    for four_bits, stream in RLE_STREAMS:
+        yield bytes([1 if four_bits else 0, 3, 2, 0, 0, 5, 4, 0, 0]) + stream
+        yield bytes([1 if four_bits else 0, 9, 5, 3, 2, 3, 3, 2, 1]) + stream
 
 
 def regressions(source, target):
@@ -198,6 +230,7 @@ def main():
     small = [p for p in fixture_files(source, ["examples/**/*.bmp"]) if os.path.getsize(p) <= 65536]
     pictures += [(os.path.basename(p), read(p)) for p in small]
     write_corpus(source, out, "background", pictures)
+    write_corpus(source, out, "rle", [(None, s) for s in rle_seeds()])
     return 0
 
 

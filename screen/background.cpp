@@ -99,12 +99,32 @@ static PictureFault CheckFormat(const BITMAPINFOHEADER& header, const DWORD mask
     if (header.biCompression == BI_RGB) return PictureOk;
     if (header.biCompression == BI_BITFIELDS && StandardBitFields(header.biBitCount, masks))
         return PictureOk;
+    // Run-length encoded pictures are held as the file has them; the drawing calls decode them.
+    // Such a picture is always bottom-up.
+    if (header.biCompression == BI_RLE8 || header.biCompression == BI_RLE4) {
+        bool depth = header.biBitCount == (header.biCompression == BI_RLE8 ? 8 : 4);
+        return depth && header.biHeight > 0 ? PictureOk : PictureCompressed;
+    }
     return PictureCompressed;
 }
 
+// The length of a run-length encoded stream: biSizeImage, or when the file leaves it 0 the rest
+// of the file from the pixels on.
+static DWORD CompressedSize(HFILE file, const PictureFile& picture) {
+    if (picture.header.biSizeImage != 0) return picture.header.biSizeImage;
+    LONG here = _llseek(file, 0, FILE_CURRENT);
+    LONG end = _llseek(file, 0, FILE_END);
+    if (here == HFILE_ERROR || end == HFILE_ERROR || _llseek(file, here, FILE_BEGIN) == HFILE_ERROR)
+        return 0;
+    LONG start = picture.pixelOffset ? static_cast<LONG>(picture.pixelOffset)
+                                     : here + static_cast<LONG>(4 * picture.fileColourCount);
+    return end > start ? static_cast<DWORD>(end - start) : 0;
+}
+
 // Fills in the header that will stand in the held DIB: always the plain 40-byte form, bottom-up,
-// uncompressed, with the colour count and the size the rows need.
-static PictureFault SizePicture(PictureFile* picture) {
+// uncompressed (or run-length encoded as the file has it), with the colour count and the size the
+// rows (or the stream) need.
+static PictureFault SizePicture(HFILE file, PictureFile* picture) {
     BITMAPINFOHEADER& header = picture->header;
     picture->topDown = header.biHeight < 0;
     int width, height;
@@ -126,9 +146,14 @@ static PictureFault SizePicture(PictureFile* picture) {
 
     header.biSize = kDibHeaderSize;
     header.biHeight = height;
-    header.biCompression = BI_RGB;
     header.biClrUsed = kept;
     if (header.biClrImportant > kept) header.biClrImportant = kept;
+    if (header.biCompression == BI_RLE8 || header.biCompression == BI_RLE4) {
+        header.biSizeImage = CompressedSize(file, *picture);
+        if (header.biSizeImage == 0) return PictureShortPixels;
+        return header.biSizeImage <= kMaxPixelBytes ? PictureOk : PictureTooLarge;
+    }
+    header.biCompression = BI_RGB;
     // The size the rows need, whatever the file says: a smaller stated size would let later
     // readers of the held DIB run past it.
     header.biSizeImage = static_cast<DWORD>(pixelBytes);
@@ -136,8 +161,9 @@ static PictureFault SizePicture(PictureFile* picture) {
 }
 
 // Reads the file header and the information header, and decides whether the picture can be held:
-// uncompressed 1, 4, 8, 16, 24 and 32 bits, a 40-byte or longer header (the longer forms are read
-// for their first 40 bytes and their bit fields), bottom-up or top-down rows.
+// uncompressed 1, 4, 8, 16, 24 and 32 bits or run-length encoded 8 and 4 bits, a 40-byte or longer
+// header (the longer forms are read for their first 40 bytes and their bit fields), bottom-up or
+// top-down rows.
 static PictureFault ReadPictureHeader(HFILE file, PictureFile* picture) {
     BYTE fileHeader[kFileHeaderSize];
     if (_lread(file, fileHeader, kFileHeaderSize) != kFileHeaderSize) return PictureNoFileHeader;
@@ -160,7 +186,7 @@ static PictureFault ReadPictureHeader(HFILE file, PictureFile* picture) {
     if (header.biCompression == BI_BITFIELDS && !ReadBitFields(file, info, extra, masks))
         return PictureBadHeader;
     PictureFault fault = CheckFormat(header, masks);
-    return fault != PictureOk ? fault : SizePicture(picture);
+    return fault != PictureOk ? fault : SizePicture(file, picture);
 }
 
 static DWORD HeldSize(const BITMAPINFOHEADER& header) {

@@ -1,11 +1,13 @@
 // Device-dependent bitmaps (32 bits per pixel, like every surface of the layer), device-
 // independent bitmaps as the program hands them over (a header, a colour table and rows of
-// pixels), and the block transfers between them.
+// pixels, or a run-length encoded stream of 8 or 4 bits per pixel), and the block transfers
+// between them.
 #include "linux/internal.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 // Sizes beyond these are taken for a lying header rather than a picture: no address is computed
 // from them and no surface of that size is made.
@@ -25,6 +27,7 @@ struct BMP_SOURCE {
     uint32_t colours[256] = {};  // the colour table as pixels; entries past colourCount are black
     int colourCount = 0;
     uint32_t masks[3] = {};  // red, green, blue for 16 and 32 bits per pixel
+    std::vector<uint8_t> decoded;  // the colour indices of a run-length encoded picture
 };
 
 static uint32_t BMP_ReadLE32(const uint8_t* p) {
@@ -69,8 +72,102 @@ static void BMP_ReadColours(const BITMAPINFO* info, UINT usage, DCOBJ* dc, BMP_S
     source->colourCount = count;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Run-length encoded pictures (BI_RLE8, BI_RLE4)
+
+// Where the decoder stands: x in the row, the row counted from the bottom (the stream's order).
+struct BMP_RLE {
+    const uint8_t* data;
+    size_t size, next;  // the stream, its length in bytes, the next byte to read
+    bool fourBits;
+    int width, height;
+    uint8_t* out;  // width * height indices, bottom row first
+    int x = 0, y = 0;
+};
+
+// Pixel k of a run: the byte itself at 8 bits; at 4 bits its high and low halves in turn.
+static uint8_t BMP_RlePixel(const BMP_RLE& rle, uint8_t byte, int k) {
+    if (!rle.fourBits) return byte;
+    return (k & 1) ? byte & 0x0F : byte >> 4;
+}
+
+// Writes count pixels from the current position, each from pixel(k), dropping those past the
+// right edge; the position moves on by count, held at the edge.
+template <typename Pixel>
+static void BMP_RleWrite(BMP_RLE* rle, int count, Pixel pixel) {
+    uint8_t* row = rle->out + size_t(rle->y) * rle->width;
+    int inside = std::min(count, rle->width - rle->x);
+    for (int k = 0; k < inside; k++) row[rle->x + k] = pixel(k);
+    rle->x = std::min(rle->x + count, rle->width);
+}
+
+// An absolute run of count pixels, padded to a whole number of 16-bit words. False when the data
+// ends inside its pixels, which ends the picture there (a missing pad byte at the very end does
+// not).
+static bool BMP_RleAbsolute(BMP_RLE* rle, int count) {
+    size_t bytes = rle->fourBits ? size_t(count + 1) / 2 : size_t(count);
+    if (bytes > rle->size - rle->next) return false;
+    const uint8_t* pixels = rle->data + rle->next;
+    BMP_RleWrite(rle, count, [&](int k) {
+        return BMP_RlePixel(*rle, pixels[rle->fourBits ? k / 2 : k], rle->fourBits ? k : 0);
+    });
+    rle->next = std::min(rle->size, rle->next + bytes + (bytes & 1));
+    return true;
+}
+
+// Decodes a BI_RLE8 or BI_RLE4 stream as Windows reads it: encoded runs (a count and a colour, at
+// 4 bits two colours in turn), absolute runs, end of line, delta (right and up) and end of
+// picture. Pixels past the right edge are dropped, and a line or delta that leaves the top ends
+// the picture, so nothing is written outside it. The stream ends where its data ends, as at an end
+// of picture: what was decoded stays and the rest keeps colour index 0, as every pixel the stream
+// never sets does; a record that the data does not hold whole is not used.
+static void BMP_DecodeRle(BMP_RLE* rle) {
+    while (rle->y < rle->height && rle->size - rle->next >= 2) {
+        uint8_t count = rle->data[rle->next], value = rle->data[rle->next + 1];
+        rle->next += 2;
+        if (count > 0) {
+            BMP_RleWrite(rle, count, [&](int k) { return BMP_RlePixel(*rle, value, k); });
+            continue;
+        }
+        if (value == 0) {  // end of line
+            rle->x = 0;
+            rle->y++;
+        } else if (value == 1) {  // end of picture
+            return;
+        } else if (value == 2) {  // delta
+            if (rle->size - rle->next < 2) return;
+            rle->x = std::min(rle->x + rle->data[rle->next], rle->width);
+            rle->y += rle->data[rle->next + 1];
+            rle->next += 2;
+        } else if (!BMP_RleAbsolute(rle, value)) {
+            return;
+        }
+    }
+}
+
+// Decodes the stream of a run-length encoded DIB (biSizeImage bytes) into 8-bit colour indices,
+// bottom row first, which the source then reads as an uncompressed 8-bit picture. False when
+// memory for the indices runs out.
+static bool BMP_OpenRle(const BITMAPINFOHEADER& header, BMP_SOURCE* source) {
+    try {
+        source->decoded.assign(size_t(source->width) * source->height, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    BMP_RLE rle{source->bits, header.biSizeImage, 0, header.biCompression == BI_RLE4,
+                source->width, source->height, source->decoded.data()};
+    BMP_DecodeRle(&rle);
+    source->bits = source->decoded.data();
+    source->bitCount = 8;
+    source->stride = size_t(source->width);
+    return true;
+}
+
 // Checks a DIB's header the way Win32 accepts it: a known header size, one plane, 1, 4, 8, 16,
-// 24 or 32 bits per pixel, BI_RGB (or BI_BITFIELDS at 16 and 32), a sane size, a known usage.
+// 24 or 32 bits per pixel, BI_RGB (or BI_BITFIELDS at 16 and 32, BI_RLE8 at 8 and BI_RLE4 at 4),
+// a sane size, a known usage. A run-length encoded picture is bottom-up, as Win32 requires, and
+// biSizeImage gives the length of its stream: without it there is no bound on the reading, and
+// the call fails.
 static bool BMP_Open(const BITMAPINFO* info, const void* bits, UINT usage, DCOBJ* dc,
                      BMP_SOURCE* source) {
     if (!info || !bits || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return false;
@@ -84,7 +181,11 @@ static bool BMP_Open(const BITMAPINFO* info, const void* bits, UINT usage, DCOBJ
     bool direct = bitCount == 16 || bitCount == 24 || bitCount == 32;
     if (!indexed && !direct) return false;
     bool bitfields = header.biCompression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32);
-    if (header.biCompression != BI_RGB && !bitfields) return false;
+    bool rle = (header.biCompression == BI_RLE8 && bitCount == 8) ||
+               (header.biCompression == BI_RLE4 && bitCount == 4);
+    if (header.biCompression != BI_RGB && !bitfields && !rle) return false;
+    if (rle && (height < 0 || header.biSizeImage == 0 || width * rows > BMP_MAX_PIXELS))
+        return false;
     source->width = int(width);
     source->height = int(rows);
     source->bottomUp = height > 0;
@@ -92,6 +193,7 @@ static bool BMP_Open(const BITMAPINFO* info, const void* bits, UINT usage, DCOBJ
     source->stride = size_t((width * bitCount + 31) / 32 * 4);
     source->bits = static_cast<const uint8_t*>(bits);
     if (indexed) BMP_ReadColours(info, usage, dc, source);
+    if (rle) return BMP_OpenRle(header, source);
     const uint8_t* maskBytes = reinterpret_cast<const uint8_t*>(info) + 40;
     if (bitfields) {
         for (int i = 0; i < 3; i++) source->masks[i] = BMP_ReadLE32(maskBytes + 4 * i);
@@ -185,7 +287,8 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
 
 // CreateDIBitmap: a bitmap of the header's width and height; with CBM_INIT filled from the bits
 // as `info` describes them (1, 4, 8, 16, 24, 32 bits per pixel, bottom-up or top-down, rows padded
-// to 4 bytes). Null when the header or the format is refused or the size is absurd.
+// to 4 bytes; or an RLE8 or RLE4 stream, BMP_DecodeRle). Null when the header or the format is
+// refused or the size is absurd.
 HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, LPCVOID bits,
                               const BITMAPINFO* info, UINT usage) {
     DCOBJ* model = dc ? DC_FromHandle(dc) : nullptr;
@@ -310,7 +413,9 @@ static void BMP_StretchRow(const BMP_COLUMNS& columns, const BMP_SOURCE& source,
 }
 
 // StretchDIBits: copies the source rectangle of a DIB onto the destination rectangle, one to one
-// or stretched (nearest neighbour; opposite signs of the extents mirror). For a bottom-up DIB,
+// or stretched (nearest neighbour; opposite signs of the extents mirror). A run-length encoded
+// DIB is decoded as CreateDIBitmap decodes it; the pixels its stream never sets are copied as
+// colour index 0 like the others. For a bottom-up DIB,
 // sourceY counts rows from the bottom of the picture, as in Win32. Only pixels whose source lies
 // inside the picture and whose destination lies on the surface are touched. Returns the number
 // of source scan lines copied, 0 when none is or the call fails (SRCCOPY only).

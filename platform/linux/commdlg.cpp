@@ -4,6 +4,8 @@
 #include "linux/desktop.h"
 #include "linux/internal.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,23 +30,35 @@ static COMMDLG_STATE COMMDLG_state;
 
 struct COMMDLG_FILTER {
     std::string description;
-    std::string patterns;  // blank-separated; "*" for an entry whose pattern string is empty
+    std::string patterns;  // blank-separated, as Windows matches them ("*" lists every file)
 };
 
+static bool COMMDLG_IsPattern(const std::string& text) {
+    return !text.empty() && text.find_first_of("*?") != std::string::npos;
+}
+
+static COMMDLG_FILTER COMMDLG_Filter(const std::string& description, std::string patterns) {
+    for (char& c : patterns)
+        if (c == ';') c = ' ';
+    return {description, patterns};
+}
+
 // The entries of lpstrFilter (description, pattern string, ..., two zeros). An empty pattern
-// string ends the list after its entry, since it cannot be told from the terminating zeros; it
-// lists every file (the program's own dialogs give one such entry).
+// string cannot be told from the terminating zeros, so it ends the list after its entry; such an
+// entry filters by its description when that is a pattern, as "*.exe" with nothing after it reads
+// to a person, and lists every file otherwise.
 static std::vector<COMMDLG_FILTER> COMMDLG_Filters(LPCSTR filter) {
     std::vector<COMMDLG_FILTER> filters;
     for (const char* p = filter; p && *p;) {
-        COMMDLG_FILTER entry{p, {}};
-        p += std::strlen(p) + 1;
+        std::string description = p;
+        p += description.size() + 1;
         std::string patterns = p;
-        for (char& c : patterns)
-            if (c == ';') c = ' ';
-        entry.patterns = patterns.empty() ? "*" : patterns;
-        filters.push_back(entry);
-        if (patterns.empty()) break;
+        if (patterns.empty()) {
+            filters.push_back(
+                COMMDLG_Filter(description, COMMDLG_IsPattern(description) ? description : "*"));
+            break;
+        }
+        filters.push_back(COMMDLG_Filter(description, patterns));
         p += patterns.size() + 1;
     }
     return filters;
@@ -79,16 +93,49 @@ static std::string COMMDLG_StartPath(LPOPENFILENAMEA dialog) {
     return COMMDLG_NativePath(name);
 }
 
-// The selected filter first, as the dialog programs preselect their first one.
+static bool COMMDLG_ListsEveryFile(const COMMDLG_FILTER& filter) {
+    return filter.patterns == "*" || filter.patterns == "*.*";
+}
+
+// The filters the dialog offers, in the order the dialog programs take them (they preselect the
+// first): a pattern in the file name box first, since Windows lists the files that match it (the
+// program's recovery dialog opens with "*.exe" there); then the selected filter and the other
+// entries of lpstrFilter, each pattern list once; and, when none lists every file, "All files"
+// last, through which a Linux program, which has no .exe, can be chosen too.
 static std::vector<COMMDLG_FILTER> COMMDLG_OrderedFilters(LPOPENFILENAMEA dialog) {
-    std::vector<COMMDLG_FILTER> filters = COMMDLG_Filters(dialog->lpstrFilter);
+    std::vector<COMMDLG_FILTER> entries = COMMDLG_Filters(dialog->lpstrFilter);
     DWORD index = dialog->nFilterIndex;
-    if (index > 1 && index <= filters.size()) {
-        COMMDLG_FILTER chosen = filters[index - 1];
-        filters.erase(filters.begin() + (index - 1));
-        filters.insert(filters.begin(), chosen);
+    if (index > 1 && index <= entries.size()) {
+        COMMDLG_FILTER chosen = entries[index - 1];
+        entries.erase(entries.begin() + (index - 1));
+        entries.insert(entries.begin(), chosen);
     }
+    std::vector<COMMDLG_FILTER> filters;
+    std::string name(dialog->lpstrFile, strnlen(dialog->lpstrFile, dialog->nMaxFile));
+    if (COMMDLG_IsPattern(name) && name.find_first_of("/\\") == std::string::npos)
+        filters.push_back(COMMDLG_Filter(name, name));
+    for (const COMMDLG_FILTER& entry : entries) {
+        bool known = std::any_of(filters.begin(), filters.end(), [&](const COMMDLG_FILTER& f) {
+            return f.patterns == entry.patterns;
+        });
+        if (!known) filters.push_back(entry);
+    }
+    if (!filters.empty() && std::none_of(filters.begin(), filters.end(), COMMDLG_ListsEveryFile))
+        filters.push_back({"All files", "*"});
     return filters;
+}
+
+// A pattern list as zenity matches it, without regard to case as Windows matches names (each
+// letter as a bracket of both cases); "*.*", which Windows takes for every name, as "*".
+static std::string COMMDLG_ZenityPatterns(const COMMDLG_FILTER& filter) {
+    if (COMMDLG_ListsEveryFile(filter)) return "*";
+    std::string out;
+    for (char c : filter.patterns) {
+        char lower = char(std::tolower(static_cast<unsigned char>(c)));
+        char upper = char(std::toupper(static_cast<unsigned char>(c)));
+        out += lower != upper ? std::string{'[', lower, upper, ']'} : std::string(1, c);
+    }
+    return out;
 }
 
 static std::vector<std::string> COMMDLG_ZenityArguments(LPOPENFILENAMEA dialog, bool save,
@@ -102,7 +149,8 @@ static std::vector<std::string> COMMDLG_ZenityArguments(LPOPENFILENAMEA dialog, 
     for (COMMDLG_FILTER& filter : COMMDLG_OrderedFilters(dialog)) {
         for (char& c : filter.description)
             if (c == '|') c = ' ';  // zenity's separator of name and patterns
-        args.push_back("--file-filter=" + filter.description + " | " + filter.patterns);
+        args.push_back("--file-filter=" + filter.description + " | " +
+                       COMMDLG_ZenityPatterns(filter));
     }
     return args;
 }
@@ -120,7 +168,8 @@ static std::vector<std::string> COMMDLG_KdialogArguments(LPOPENFILENAMEA dialog,
     std::string filters;
     for (const COMMDLG_FILTER& filter : COMMDLG_OrderedFilters(dialog)) {
         if (!filters.empty()) filters += "\n";
-        filters += filter.patterns + "|" + filter.description;
+        filters += (COMMDLG_ListsEveryFile(filter) ? "*" : filter.patterns) + "|" +
+                   filter.description;
     }
     if (!filters.empty()) args.push_back(filters);
     return args;

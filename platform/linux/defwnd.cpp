@@ -113,6 +113,9 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         case WM_RBUTTONUP: return DEFWND_RButtonUp(w, lParam);
         case WM_CONTEXTMENU: return DEFWND_ContextMenu(w, wParam, lParam);
         case WM_SETCURSOR: return DEFWND_SetCursor(w, wParam, lParam);
+        case WM_CANCELMODE:  // ends the window's modes: its mouse capture
+            if (GetCapture() == window) ReleaseCapture();
+            return 0;
         case WM_NCHITTEST: return HTCLIENT;
         case WM_MOUSEACTIVATE: return DEFWND_MouseActivate(w, wParam, lParam);
         case WM_ACTIVATE:  // the activated window takes the focus unless it is minimised

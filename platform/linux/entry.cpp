@@ -37,8 +37,11 @@ static void ENTRY_AppendArgument(std::string* line, const char* arg) {
 // WinMain gets what Windows gives a program started without STARTUPINFO settings: a non-null
 // instance, no previous instance, the command line after the program's name, and SW_SHOWDEFAULT.
 int main(int argc, char** argv) {
+    PLATFORM_HandleSignals();
     FONT_StartLoading();
-    if (!PLATFORM_Init()) PLATFORM_Warn("continuing without windows");
+    // Without a display the program cannot show anything: it ends as X programs do, with the
+    // one line PLATFORM_Init printed and status 1.
+    if (!PLATFORM_Init()) return 1;
     std::string commandLine;
     for (int i = 1; i < argc; i++) {
         if (i > 1) commandLine += ' ';

@@ -104,7 +104,10 @@ HWND WINAPI SetFocus(HWND window) {
 }
 
 // EnableWindow: the result is non-zero when the window was disabled before. A window being
-// disabled loses the focus; WM_ENABLE tells the change.
+// disabled gets WM_CANCELMODE, whose default handling lets go of the mouse capture, and loses the
+// focus and the capture (a disabled window holds neither); WM_ENABLE then tells the change, as
+// Win32 orders them. A window being enabled takes no input that reached SDL before it was
+// (EVENT_WindowEnabled): what the user did while it was disabled is dropped, not delivered late.
 BOOL WINAPI EnableWindow(HWND window, BOOL enable) {
     WND* w = WIN_Checked(window);
     if (!w) return FALSE;
@@ -113,11 +116,16 @@ BOOL WINAPI EnableWindow(HWND window, BOOL enable) {
     w->enabled = enable;
     if (!enable) {
         w->style |= WS_DISABLED;
+        WIN_CallProc(w, WM_CANCELMODE);
+        if (!WIN_Alive(w)) return FALSE;
         if (FOCUS_state.focus && WIN_IsDescendant(FOCUS_state.focus, w)) FOCUS_SetFocusTo(nullptr);
+        WND* capture = WIN_FromHandle(GetCapture());
+        if (capture && WIN_IsDescendant(capture, w)) ReleaseCapture();
     } else {
         w->style &= ~WS_DISABLED;
+        EVENT_WindowEnabled(w);
     }
-    WIN_CallProc(w, WM_ENABLE, enable, 0);
+    if (WIN_Alive(w)) WIN_CallProc(w, WM_ENABLE, enable, 0);
     return wasDisabled;
 }
 

@@ -1,11 +1,22 @@
 // Fonts: logical fonts matched to faces through fontconfig and drawn with FreeType. Sizes follow
 // Windows' mapping of a LOGFONT onto a TrueType face (the cell height over usWinAscent plus
-// usWinDescent, the average width over xAvgCharWidth), and the default font of a device context
-// stands for Windows' System font with its metrics of 16 by 7 pixels.
+// usWinDescent, the average width over the face's average character width), and the default font
+// of a device context stands for Windows' System font with its metrics of 16 by 7 pixels.
+//
+// The average width is the one the Windows face named in the LOGFONT records. When fontconfig
+// gives that very face, it is the file's own xAvgCharWidth. When it gives a substitute (Liberation
+// Sans for Arial, say), it is the average the format's versions 0 to 2 define, the weighted
+// average of the lower-case letters and the space, taken on the substitute's own advances: what
+// Microsoft's faces record, and, since a metric-compatible substitute has the same advances, the
+// very value the Windows face holds. Newer files, Liberation's among them, record the average of
+// all their glyphs instead, which is about a quarter wider for these faces. A substitute that lacks
+// one of those letters or the space falls back on its own recorded value, which is what the format
+// prescribes for such a face (the average over all its glyphs).
 #include "linux/internal.h"
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +27,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
@@ -33,7 +45,10 @@ constexpr double FONT_MAX_PIXELS = 2048;
 struct FONT_FILE {
     FT_Face face = nullptr;
     int unitsPerEm = 2048;
-    int winAscent = 0, winDescent = 0, avgCharWidth = 0;
+    int winAscent = 0, winDescent = 0;
+    int avgCharWidth = 0;       // as the file records it (xAvgCharWidth)
+    int weightedAverage = -1;   // the lower-case and space average; -1 until first needed
+    std::vector<std::string> families;  // every family name the file gives, for substitutes
     int lineGap = 0, hheaAscent = 0, hheaDescent = 0;
     int strikePosition = 0, strikeSize = 0;
     bool bold = false, italic = false, monospace = false;
@@ -56,6 +71,7 @@ struct FONT_FACE {
 struct FONT_MATCH {
     FONT_FILE* file = nullptr;
     bool embolden = false, oblique = false;
+    int averageWidth = 0;  // the average width the Windows face asked for records (font units)
 };
 
 // Every face and file stays loaded for the life of the process (held from here, never freed).
@@ -144,7 +160,44 @@ static FONT_FILE* FONT_FileOf(FcPattern* font) {
     int index = 0;
     if (!font || FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch) return nullptr;
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    return FONT_LoadFile(reinterpret_cast<const char*>(path), index);
+    FONT_FILE* file = FONT_LoadFile(reinterpret_cast<const char*>(path), index);
+    FcChar8* family = nullptr;
+    if (file && file->families.empty())
+        for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; i++)
+            file->families.push_back(reinterpret_cast<const char*>(family));
+    return file;
+}
+
+// The weights of the average width that the format's versions 0 to 2 define: per thousand, for
+// the letters a to z and, last, the space.
+static const int FONT_letterWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6,  35, 20, 56,
+                                           56, 17, 4,  49, 56, 71,  31, 10, 18, 3,  18, 2,  166};
+
+// The weighted average width of a file's lower-case letters and space, truncated as the faces
+// record it; the file's recorded average when it lacks one of them.
+static int FONT_WeightedAverage(FONT_FILE* file) {
+    if (file->weightedAverage >= 0) return file->weightedAverage;
+    long sum = 0;
+    for (int i = 0; i < 27; i++) {
+        FT_UInt glyph = FT_Get_Char_Index(file->face, i < 26 ? FT_ULong('a' + i) : ' ');
+        FT_Fixed advance = 0;
+        if (!glyph || FT_Get_Advance(file->face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) {
+            sum = -1;
+            break;
+        }
+        sum += FONT_letterWeights[i] * long(advance);
+    }
+    file->weightedAverage = sum >= 1000 ? int(sum / 1000) : file->avgCharWidth;
+    return file->weightedAverage;
+}
+
+// True when one of the file's family names is the one asked for (face names compare without
+// regard to case, as on Windows): the face itself, not a substitute.
+static bool FONT_IsFamily(const FONT_FILE* file, const std::string& family) {
+    for (const std::string& name : file->families)
+        if (name.size() == family.size() && strncasecmp(name.c_str(), family.c_str(), name.size()) == 0)
+            return true;
+    return false;
 }
 
 // The first font of fontconfig's ranking for the pattern that holds the character: the best
@@ -189,6 +242,8 @@ static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, c
     if (result.file) {
         result.embolden = weight >= FC_WEIGHT_DEMIBOLD && !result.file->bold;
         result.oblique = slant != FC_SLANT_ROMAN && !result.file->italic;
+        result.averageWidth = FONT_IsFamily(result.file, family) ? result.file->avgCharWidth
+                                                                 : FONT_WeightedAverage(result.file);
     }
     FcPatternDestroy(pattern);
     return result;
@@ -238,15 +293,17 @@ static void FONT_Request(const FONTOBJ* font, std::string* family, int* weight, 
 
 // Pixels per em for a logical font on a file: a positive height is the cell height (ascent
 // plus descent), a negative one the em height, 0 the default cell; a non-zero width sets the
-// average character width. The System font is sized to fit its 16 by 7 cell.
-static void FONT_PixelsPerEm(const FONTOBJ* font, const FONT_FILE* file, double* x, double* y) {
+// average character width (the match's average, in font units). The System font is sized to fit
+// its 16 by 7 cell.
+static void FONT_PixelsPerEm(const FONTOBJ* font, const FONT_MATCH& match, double* x, double* y) {
+    const FONT_FILE* file = match.file;
     double cell = file->winAscent + file->winDescent;
     if (cell <= 0) cell = file->unitsPerEm;
     LONG height = font->systemFont ? FONT_SYSTEM_HEIGHT : font->logFont.lfHeight;
     LONG width = font->systemFont ? FONT_SYSTEM_WIDTH : font->logFont.lfWidth;
     if (height == 0) height = FONT_DEFAULT_HEIGHT;
     *y = height > 0 ? height * double(file->unitsPerEm) / cell : -double(height);
-    *x = width != 0 ? std::abs(double(width)) * file->unitsPerEm / file->avgCharWidth : *y;
+    *x = width != 0 ? std::abs(double(width)) * file->unitsPerEm / match.averageWidth : *y;
 }
 
 // The face behind a font, matched and loaded on first use; null when none can be had.
@@ -264,7 +321,8 @@ static FONT_FACE* FONT_Resolve(FONTOBJ* font) {
     if (!match.file) return nullptr;
     cache->matches[key] = match;
     double x, y;
-    FONT_PixelsPerEm(font, match.file, &x, &y);
+    FONT_PixelsPerEm(font, match, &x, &y);
+    font->averageWidth = match.averageWidth;
     font->face = FONT_FaceAt(match, x, y);
     if (font->face) {
         font->face->family = family;
@@ -336,7 +394,7 @@ bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics) {
         const FONT_FILE* file = face->file;
         tm.tmHeight = LONG(std::lround((file->winAscent + file->winDescent) * yScale));
         tm.tmAscent = LONG(std::lround(file->winAscent * yScale));
-        tm.tmAveCharWidth = LONG(std::lround(file->avgCharWidth * xScale));
+        tm.tmAveCharWidth = LONG(std::lround(font->averageWidth * xScale));
     }
     tm.tmDescent = tm.tmHeight - tm.tmAscent;
     tm.tmInternalLeading =

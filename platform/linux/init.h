@@ -2,10 +2,17 @@
 // the tests and tools that run the real window code in-process do around their work.
 #pragma once
 
-// Initialises the layer as the program's main() does: SDL video with the driver named by
-// SDL_VIDEODRIVER ("offscreen" when none is set and there is no display). Returns false when SDL
-// cannot start. Safe to call more than once.
+// Initialises the layer as the program's main() does: SDL video on the display, or with the
+// driver SDL_VIDEODRIVER names (dummy or offscreen for the tools and tests). Returns false, after
+// one line on stderr, when SDL cannot start, and when no driver is named and no display can be
+// opened. Safe to call more than once.
 bool PLATFORM_Init(void);
 // Destroys every window still alive (with its messages), forgets the queue, the input held, the
 // cursors and the classes, and shuts SDL down. PLATFORM_Init may start the layer again after it.
 void PLATFORM_Shutdown(void);
+// Has SIGTERM, SIGINT and SIGHUP end the program promptly in every state, a modal box or dialog
+// up included: its helper processes are killed and the process ends with status 128 + the
+// signal's number, as a shell reports a program a signal ended. The signals are blocked in the
+// calling thread and taken by a thread of their own, so call it first in main(), before any other
+// thread starts. Programs that ShellExecuteA started are left running.
+void PLATFORM_HandleSignals(void);

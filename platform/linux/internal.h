@@ -135,6 +135,7 @@ struct FONTOBJ {
     LOGFONTA logFont{};
     bool systemFont = false;  // the default font of a device context (Windows' System font)
     FONT_FACE* face = nullptr;
+    int averageWidth = 0;  // font units: the Windows face's average width that sizes the face
     int selectCount = 0;
 };
 
@@ -233,6 +234,7 @@ struct WND {
     bool erasePending = false;  // BeginPaint sends WM_ERASEBKGND first
     int callDepth = 0;          // window procedure calls under way; the record is freed at 0
     SDL_Window* sdl = nullptr;  // top-level windows only
+    uint64_t staleInput = 0;    // SDL events taken up to this count came while it was disabled
     MENUOBJ* systemMenu = nullptr;
     void* extra = nullptr;  // owned by the family that made the window (dialogs, menus)
 };
@@ -325,6 +327,9 @@ void EVENT_Wait(int milliseconds);
 // mouse message's wParam carries them.
 constexpr UINT EVENT_MK_SHIFT = 0x0004, EVENT_MK_CONTROL = 0x0008;
 UINT EVENT_KeyFlags(void);
+// A window is being enabled: the SDL events already waiting, pumped in first, came while it was
+// disabled, and none of its input among them is delivered.
+void EVENT_WindowEnabled(WND* window);
 // SDL key code of a virtual key, 0 for none (tests queue keys through it).
 int EVENT_SdlKeyFromVk(int virtualKey);
 // Forgets the buttons and keys held (PLATFORM_Shutdown).
@@ -407,13 +412,15 @@ bool RES_DecodeIconFile(const unsigned char* data, size_t size, bool cursor, RES
 // not exist with its exact name is matched without regard to case, and trailing dots and blanks of
 // a component are dropped as Win32 does.
 
-// The native path for a Windows-style path, relative to the current directory when relative.
-// Components that do not exist are kept as written (after the separator and trailing-dot rules).
+// The native path for a Windows-style path, relative to the current directory when relative, and
+// to the root of the current directory's file system (its mount point, the medium) when rooted
+// with a backslash. Components that do not exist are kept as written (after the separator and
+// trailing-dot rules).
 std::string PATH_ToNative(const char* windowsPath);
 // The native spelling of a Windows-style path that needs no resolution (no ".." and no component
 // that loses trailing dots or blanks): '\' made '/', nothing else changed. Whenever a file exists
 // under that exact spelling it is the one PATH_ToNative names, found with one lookup by the
-// system. False for an empty path and for paths that need PATH_ToNative.
+// system. False for an empty path and for paths that need PATH_ToNative (rooted ones among them).
 bool PATH_Direct(const char* windowsPath, std::string* native);
 
 // ---------------------------------------------------------------------------------------------
@@ -449,6 +456,10 @@ std::string LOCALE_LanguageCode(void);
 // ---------------------------------------------------------------------------------------------
 // Shell (shell.cpp): children are reaped without blocking from the message loop.
 void SHELL_ReapChildren(void);
+// Kills (SIGKILL) every child of the process that ShellExecuteA did not start: the helpers of
+// boxes and dialogs, zenity or kdialog and the forked process of SDL's X11 message box, which
+// would outlive the program. Safe to call from another thread.
+void SHELL_EndHelpers(void);
 // Runs a program found on PATH with its standard output on a pipe (standard error discarded),
 // reads the output to its end and waits for the program. Returns 0 with output and the wait status,
 // or the errno of a failed start (ENOENT: no such program).

@@ -106,9 +106,30 @@ static bool MSGBOX_HaveDisplay(void) {
     return (x && *x) || (wayland && *wayland);
 }
 
+// The box's text as the desktop's boxes show it: UTF-8, with each tab expanded to blanks up to the
+// next multiple of 8 columns, as Windows' static text puts a tab stop every 8 average character
+// widths (the validator's report lines up its columns with tabs). Columns count characters and
+// start again after a line break.
+static std::string MSGBOX_Text(LPCSTR text) {
+    std::string in = CP_ToUtf8(text), out;
+    size_t column = 0;
+    for (char c : in) {
+        if (c == '\t') {
+            size_t stop = (column / 8 + 1) * 8;
+            out.append(stop - column, ' ');
+            column = stop;
+            continue;
+        }
+        out += c;
+        if (c == '\r' || c == '\n') column = 0;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) column++;  // a character's first byte
+    }
+    return out;
+}
+
 // The box on stderr, one line: caption, text (line breaks as blanks) and buttons.
-static void MSGBOX_Print(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t) {
-    std::string line = CP_ToUtf8(text);
+static void MSGBOX_Print(const std::string& text, LPCSTR caption, const MSGBOX_TYPE& t) {
+    std::string line = text;
     for (char& c : line)
         if (c == '\r' || c == '\n') c = ' ';
     std::string buttons;
@@ -143,9 +164,9 @@ static int MSGBOX_ShowSdl(const SDL_MessageBoxData* data, int* button) {
     return result;
 }
 
-static bool MSGBOX_Sdl(HWND owner, LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t, UINT type,
-                       int* answer) {
-    std::string utf8Text = CP_ToUtf8(text), utf8Caption = CP_ToUtf8(caption);
+static bool MSGBOX_Sdl(HWND owner, const std::string& utf8Text, LPCSTR caption,
+                       const MSGBOX_TYPE& t, UINT type, int* answer) {
+    std::string utf8Caption = CP_ToUtf8(caption);
     SDL_MessageBoxButtonData buttons[3];
     int defaultIndex = MSGBOX_DefaultIndex(t, type);
     for (int i = 0; i < t.count; i++) {
@@ -187,13 +208,13 @@ static const char* MSGBOX_ZenityIcon(UINT type) {
     }
 }
 
-static MSGBOX_ZENITY MSGBOX_ZenityCommand(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t,
-                                          UINT type) {
+static MSGBOX_ZENITY MSGBOX_ZenityCommand(const std::string& text, LPCSTR caption,
+                                          const MSGBOX_TYPE& t, UINT type) {
     MSGBOX_ZENITY z;
     const MSGBOX_BUTTON& def = t.buttons[MSGBOX_DefaultIndex(t, type)];
     int cancelId = t.escapeId ? t.escapeId : t.closedId;
     z.args = {"zenity", t.count == 1 ? "--info" : "--question", "--title=" + CP_ToUtf8(caption),
-              "--text=" + CP_ToUtf8(text), "--no-markup"};
+              "--text=" + text, "--no-markup"};
     if (const char* icon = MSGBOX_ZenityIcon(type))
         z.args.push_back(std::string("--icon-name=") + icon);
     if (t.count == 1) {
@@ -219,8 +240,8 @@ static MSGBOX_ZENITY MSGBOX_ZenityCommand(LPCSTR text, LPCSTR caption, const MSG
     return z;
 }
 
-static bool MSGBOX_Zenity(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t, UINT type,
-                          int* answer) {
+static bool MSGBOX_Zenity(const std::string& text, LPCSTR caption, const MSGBOX_TYPE& t,
+                          UINT type, int* answer) {
     MSGBOX_ZENITY z = MSGBOX_ZenityCommand(text, caption, t, type);
     std::string output;
     int status = 0;
@@ -235,17 +256,17 @@ static bool MSGBOX_Zenity(LPCSTR text, LPCSTR caption, const MSGBOX_TYPE& t, UIN
 }
 
 // The real desktop's box: SDL's, with the owner's SDL window as its parent; zenity when SDL cannot
-// show its own; with no display at all, a line on stderr and the answer of a closed box (IDOK for
+// show its own (both with the tabs expanded, MSGBOX_Text); with no display at all, a line on stderr and the answer of a closed box (IDOK for
 // MB_OK, IDCANCEL where there is a Cancel button, IDNO for Yes/No, IDABORT for Abort/Retry/Ignore).
 int MSGBOX_Real(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const MSGBOX_TYPE* t = MSGBOX_Find(type);
     if (!t) t = &MSGBOX_types[0];
-    text = text ? text : "";
+    std::string shown = MSGBOX_Text(text ? text : "");
     caption = caption ? caption : "Error";
     int answer = t->closedId;
-    if (MSGBOX_HaveDisplay() && (MSGBOX_Sdl(owner, text, caption, *t, type, &answer) ||
-                                 MSGBOX_Zenity(text, caption, *t, type, &answer)))
+    if (MSGBOX_HaveDisplay() && (MSGBOX_Sdl(owner, shown, caption, *t, type, &answer) ||
+                                 MSGBOX_Zenity(shown, caption, *t, type, &answer)))
         return answer;
-    MSGBOX_Print(text, caption, *t);
+    MSGBOX_Print(shown, caption, *t);
     return t->closedId;
 }

@@ -102,8 +102,29 @@ static void PATH_Append(std::vector<std::string>* parts, size_t* existing, std::
     parts->push_back(name);
 }
 
-// Relative paths start at the current directory, which exists; "." and ".." are resolved by
-// name as Win32 resolves them, not through symbolic links. Returns "" for an empty path.
+// The root of the file system that holds the current directory, its mount point: the highest
+// folder above it on the same device. A rooted Windows path (\images\top.bmp) names the root of
+// the current drive, which is the medium the menu runs from; this is that medium's root. "/" when
+// the current directory cannot be had.
+static std::string PATH_FileSystemRoot(void) {
+    std::string folder = PATH_CurrentDirectory();
+    struct stat here;
+    if (folder.empty() || stat(folder.c_str(), &here) != 0) return "/";
+    while (folder != "/") {
+        size_t slash = folder.rfind('/');
+        std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
+        struct stat above;
+        if (stat(parent.c_str(), &above) != 0 || above.st_dev != here.st_dev) break;
+        folder = parent;
+    }
+    return folder;
+}
+
+// Relative paths start at the current directory, which exists; a path rooted with a backslash
+// (no drive) starts at the root of the current directory's file system, as on Windows at the root
+// of the current drive, and one starting with '/' is a native absolute path. "." and ".." are
+// resolved by name as Win32 resolves them, not through symbolic links. Returns "" for an empty
+// path.
 std::string PATH_ToNative(const char* windowsPath) {
     if (!windowsPath || !*windowsPath) return {};
     std::string path = windowsPath;
@@ -111,7 +132,8 @@ std::string PATH_ToNative(const char* windowsPath) {
         if (c == '\\') c = '/';
     }
     std::vector<std::string> parts;
-    if (path[0] != '/') PATH_Split(PATH_CurrentDirectory(), &parts);
+    if (windowsPath[0] == '\\') PATH_Split(PATH_FileSystemRoot(), &parts);
+    else if (path[0] != '/') PATH_Split(PATH_CurrentDirectory(), &parts);
     size_t existing = parts.size();
     std::vector<std::string> names;
     PATH_Split(path, &names);
@@ -122,7 +144,7 @@ std::string PATH_ToNative(const char* windowsPath) {
 }
 
 bool PATH_Direct(const char* windowsPath, std::string* native) {
-    if (!windowsPath || !*windowsPath) return false;
+    if (!windowsPath || !*windowsPath || windowsPath[0] == '\\') return false;
     native->assign(windowsPath);
     size_t start = 0;
     for (size_t i = 0; i <= native->size(); i++) {

@@ -20,8 +20,9 @@ constexpr int kVkF10 = 0x79;
 
 // The family's state: what the last events said is held.
 struct EVENT_STATE {
-    UINT buttons = 0;  // MK_ flags of the buttons held
-    Uint16 mod = 0;    // SDL modifier state of the last key event
+    UINT buttons = 0;    // MK_ flags of the buttons held
+    Uint16 mod = 0;      // SDL modifier state of the last key event
+    uint64_t taken = 0;  // SDL events taken from SDL's queue so far
 };
 static EVENT_STATE EVENT_state;
 
@@ -70,6 +71,28 @@ UINT EVENT_KeyFlags(void) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Input while a window is disabled
+
+// SDL reads the desktop's events only when pumped, and a modal box or dialog (SDL's own box, a
+// zenity process) does not pump the program's: the clicks made on the window meanwhile reach SDL's
+// queue after the box has closed. Pumping when the window is enabled again puts them all in the
+// queue, and every event up to that point is marked stale for the window.
+void EVENT_WindowEnabled(WND* window) {
+    WND* top = WIN_TopLevel(window);
+    if (!top || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_PumpEvents();
+    int waiting = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    top->staleInput = EVENT_state.taken + uint64_t(std::max(waiting, 0));
+}
+
+// True when a window takes no input: it or its top-level window is disabled, or the event being
+// translated came while it was.
+static bool EVENT_Refuses(WND* window) {
+    WND* top = WIN_TopLevel(window);
+    return !window->enabled || !top->enabled || EVENT_state.taken <= top->staleInput;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The mouse
 
 struct EVENT_MOUSE {
@@ -80,8 +103,10 @@ struct EVENT_MOUSE {
 };
 
 // Where a mouse event goes: to the capture window wherever the pointer is (coordinates may be
-// negative), else to the enabled window under the pointer inside the event's window. The event's
-// window comes from its window id, never from SDL's mouse focus (headless drivers have none).
+// negative), else to the enabled window under the pointer inside the event's window; nowhere when
+// that window takes no input (EVENT_Refuses), as a disabled window gets no mouse input on Win32.
+// The event's window comes from its window id, never from SDL's mouse focus (headless drivers
+// have none).
 static EVENT_MOUSE EVENT_MouseTarget(Uint32 windowId, int x, int y) {
     EVENT_MOUSE m{nullptr, {0, 0}, {0, 0}, false};
     WND* top = WIN_FromSdlId(windowId);
@@ -94,10 +119,10 @@ static EVENT_MOUSE EVENT_MouseTarget(Uint32 windowId, int x, int y) {
         if (x < 0 || y < 0 || x >= top->clientWidth || y >= top->clientHeight) return m;
         target = WINPOS_ChildAt(top, {x, y});
         while (target->parent && !target->enabled) target = target->parent;
-        if (!target->enabled || !WIN_TopLevel(target)->enabled) {
-            m.disabled = true;
-            return m;
-        }
+    }
+    if (EVENT_Refuses(target)) {
+        m.disabled = true;
+        return m;
     }
     POINT o = WINPOS_ClientOrigin(target);
     m.target = target;
@@ -180,7 +205,7 @@ static WND* EVENT_KeyTarget(Uint32 windowId) {
     WND* focus = WIN_FromHandle(GetFocus());
     WND* target = focus && (!top || WIN_TopLevel(focus) == top) ? focus : top;
     if (!target) target = WIN_FromHandle(GetActiveWindow());
-    if (!target || !target->enabled || !WIN_TopLevel(target)->enabled) return nullptr;
+    if (!target || EVENT_Refuses(target)) return nullptr;
     return target;
 }
 
@@ -280,6 +305,7 @@ static void EVENT_Translate(const SDL_Event& event) {
 bool EVENT_TranslateNext(void) {
     SDL_Event event;
     if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_PollEvent(&event)) return false;
+    EVENT_state.taken++;
     EVENT_Translate(event);
     return true;
 }

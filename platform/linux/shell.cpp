@@ -5,11 +5,15 @@
 #include "linux/desktop.h"
 #include "linux/internal.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -24,8 +28,10 @@ extern char** environ;
 constexpr INT_PTR SHELL_STARTED = 33;  // any value above 32 means success
 
 // The family's state: the children started and not yet reaped. Only these are waited for, so that
-// no other part of the process loses the exit status of a child of its own.
+// no other part of the process loses the exit status of a child of its own. The signal watcher
+// (SHELL_EndHelpers) reads the list from its own thread, under the lock.
 struct SHELL_STATE {
+    std::mutex lock;
     std::vector<pid_t> children;
 };
 static SHELL_STATE SHELL_state;
@@ -177,6 +183,7 @@ static int SHELL_Spawn(const std::vector<std::string>& args, const std::string& 
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
+    std::lock_guard<std::mutex> held(SHELL_state.lock);  // a started program is never a helper
     int error = search ? posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ)
                        : posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
@@ -242,6 +249,7 @@ HINSTANCE SHELL_RealExecute([[maybe_unused]] HWND owner, LPCSTR verb, LPCSTR fil
 
 // Reaps every child that has ended, without waiting for those still running.
 void SHELL_ReapChildren(void) {
+    std::lock_guard<std::mutex> held(SHELL_state.lock);
     std::erase_if(SHELL_state.children, [](pid_t pid) {
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);
@@ -290,4 +298,31 @@ int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output,
     }
     close(pipeFds[0]);
     return error;
+}
+
+// The process's children, from every thread's list in /proc.
+static std::vector<pid_t> SHELL_AllChildren(void) {
+    std::vector<pid_t> children;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return children;
+    while (dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
+        FILE* list = std::fopen(path.c_str(), "r");
+        if (!list) continue;
+        long pid = 0;
+        while (std::fscanf(list, "%ld", &pid) == 1) children.push_back(pid_t(pid));
+        std::fclose(list);
+    }
+    closedir(tasks);
+    return children;
+}
+
+void SHELL_EndHelpers(void) {
+    std::lock_guard<std::mutex> held(SHELL_state.lock);
+    for (pid_t pid : SHELL_AllChildren()) {
+        bool started = std::find(SHELL_state.children.begin(), SHELL_state.children.end(), pid) !=
+                       SHELL_state.children.end();
+        if (!started) kill(pid, SIGKILL);
+    }
 }

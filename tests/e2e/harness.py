@@ -312,10 +312,12 @@ class Session:
             return f.read()
 
     def run_headless(self, *arguments, timeout=20):
-        """Runs the program once more in the same folder without any display, and returns its
-        exit status and stderr (where the Linux layer writes the message boxes it cannot show)."""
+        """Runs the program once more in the same folder without any display, on SDL's offscreen
+        driver (a program asks for a headless driver by name), and returns its exit status and
+        stderr (where the Linux layer writes the message boxes it cannot show)."""
         env = self.environment()
         env.pop("DISPLAY")
+        env["SDL_VIDEODRIVER"] = "offscreen"
         command = (["wine"] if self.wine else []) + [self.executable] + list(arguments)
         result = subprocess.run(command, cwd=self.folder, env=env, stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=timeout)

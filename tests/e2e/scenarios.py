@@ -12,6 +12,7 @@ the scenario. Exit status 0 passed, 1 failed.
 import argparse
 import os
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -624,6 +625,191 @@ def launcher_sub_menu(session):
     exit_launcher(session, client)
 
 
+# -- modal boxes, signals, overlapping elements, no display --------------------------------------
+
+def marker_command(session):
+    """Puts the marker program where SCREEN_MENU's first item starts it: natively a #! script,
+    under Wine the marker executable. Returns the program kind for start_screen_menu."""
+    if session.wine:
+        marker = TOOLS.get("marker")
+        expect(marker and os.path.isfile(marker), "the marker program is needed under Wine")
+        shutil.copy(marker, os.path.join(session.folder, "make marker.exe"))
+        return "exe"
+    path = session.write("make marker.sh", "#!/bin/sh\nprintf 'started %s' \"$*\" > marker.tmp"
+                         " && mv marker.tmp marker.txt\n")
+    os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+    return "sh"
+
+
+def launcher_modal_click(session):
+    """The window takes no mouse input while a box is up: a click on another item made while
+    the failure box of a missing command is up starts nothing, when the box is answered nor
+    later; once the box and the dialog are closed, a click on that item starts its command."""
+    client, first = start_screen_menu(session, marker_command(session))
+    broken, marker = centre(TOP_ITEMS[2][0]), centre(TOP_ITEMS[0][0])
+    session.click(client[0] + broken[0], client[1] + broken[1])
+    box = session.wait_window("Menu trouble")
+    session.click(client[0] + marker[0], client[1] + marker[1])
+    time.sleep(0.3)
+    expect(not os.path.exists(os.path.join(session.folder, "marker.txt")),
+           "the click made while the box was up started the command at once")
+    session.key(box.id, "Return")
+    dialog = session.wait_window("Pick a program")
+    time.sleep(0.5)
+    expect(not os.path.exists(os.path.join(session.folder, "marker.txt")),
+           "the click made while the box was up started the command after the box")
+    session.key(dialog.id, "Escape")
+    session.wait_no_window("Pick a program")
+    time.sleep(0.5)
+    expect(not os.path.exists(os.path.join(session.folder, "marker.txt")),
+           "the click made while the box was up started the command after the dialog")
+    session.move(client[0] + NOWHERE[0], client[1] + NOWHERE[1])
+    session.click(client[0] + marker[0], client[1] + marker[1])
+    expect_equal(session.wait_file("marker.txt").strip(), b"started", "a click after the box")
+    exit_launcher(session, client)
+
+
+def process_gone(pid):
+    """True once a process no longer exists (or is a zombie nobody has reaped yet)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def end_by_signal(session, number, helpers_of, window):
+    """Sends a signal to the launcher (itself, not its process group) while window is up, and
+    checks that it ends at once with 128 + the signal's number, taking the window and the
+    helper processes it had (the box's or the dialog's) with it."""
+    helpers = children_of(session.process.pid)
+    expect(helpers and (set(helpers_of) & set(helpers) or not helpers_of),
+           "helper processes %r, expected %r" % (helpers, helpers_of or "the box's"))
+    pids = [int(p) for t in os.listdir("/proc/%d/task" % session.process.pid)
+            for p in open("/proc/%d/task/%s/children" % (session.process.pid, t)).read().split()]
+    started = time.monotonic()
+    os.kill(session.process.pid, number)
+    expect_equal(session.wait_exit(timeout=5), 128 + number, "exit status after signal %d" % number)
+    expect(time.monotonic() - started < 2, "the launcher took %.1f s to end"
+           % (time.monotonic() - started))
+    session.wait_no_window(window, timeout=5)
+    deadline = time.monotonic() + 5
+    while not all(process_gone(pid) for pid in pids):
+        expect(time.monotonic() < deadline, "helper processes outlived the launcher: %r" % pids)
+        time.sleep(0.05)
+
+
+def launcher_signal_box(session):
+    """SIGTERM, SIGINT and SIGHUP end the launcher while a message box is up (SDL's X11 box is a
+    forked child of the program, which must not outlive it), with 128 + the signal's number."""
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        session.start()
+        session.wait_window("ERROR")
+        end_by_signal(session, number, [], "ERROR")
+        session.stop()
+
+
+def launcher_signal_dialog(session):
+    """SIGTERM ends the launcher while the recovery dialog (zenity) is up, zenity included."""
+    client, first = start_screen_menu(session)
+    x, y = centre(TOP_ITEMS[2][0])
+    session.click(client[0] + x, client[1] + y)
+    box = session.wait_window("Menu trouble")
+    session.key(box.id, "Return")
+    session.wait_window("Pick a program")
+    end_by_signal(session, signal.SIGTERM, ["zenity"], "Pick a program")
+
+
+def launcher_no_display(session):
+    """Without a display, and no SDL driver asked for, the launcher says which display it could not
+    open in one line on stderr and ends with a non-zero status, as X programs do."""
+    write_menu(session)
+    session.write("back.bmp", harness.bmp(640, 480, BACKGROUND))
+    for display, named in ((None, "DISPLAY is not set"), (":4711", '":4711"')):
+        env = session.environment()
+        env.pop("DISPLAY")
+        if display:
+            env["DISPLAY"] = display
+        # A sanitized build's leak report of suppressions is the sanitizer's, not the program's.
+        env["LSAN_OPTIONS"] = env.get("LSAN_OPTIONS", "") + ":print_suppressions=0"
+        result = subprocess.run([session.executable], cwd=session.folder, env=env,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+        lines = result.stderr.decode("utf-8", "replace").splitlines()
+        expect(result.returncode != 0, "exit status 0 without a display")
+        expect(len(lines) == 1 and "display" in lines[0] and named in lines[0],
+               "stderr without a display: %r" % lines)
+
+
+# Two items whose boxes overlap, and an explanation rectangle over both: moving from one onto
+# the other must end with the new one highlighted whole and its explanation whole, exactly as
+# when the pointer comes to it from nowhere.
+OVERLAP_MENU = r"""
+[Main]
+Background=.\back.bmp
+WindowTitle=E2E Overlap
+ProductName=20,20,Overlaps,Arial,1,24,10,0000FF
+Exit=40,420,Exit,Arial,1,20,9,000000
+ExitExp=0,0,Leave the menu,Arial,0,18,8,FF00FF
+Explain=0,0,Choose an item,Arial,0,18,8,FF8000
+ExplainRect=150,150,600,300
+ItemColor=00FFFF
+Items=One,Two
+[One]
+ItemName=40,140,Overlapping one,Arial,1,24,10,FFFFFF
+ExecFile32=open
+Explain=0,0,The first item explained at length so that it fills the rectangle,Arial,1,22,10,0080FF
+[Two]
+ItemName=110,154,Overlapping two,Arial,1,24,10,00C000
+ExecFile32=open
+Explain=0,0,The second item explained,Arial,1,22,10,C08000
+[ERROR]
+ErrorTitle=Overlaps
+"""
+
+
+def launcher_overlap(session):
+    """Hover between overlapping elements: from item one to item two (whose boxes overlap, and
+    which the explanation rectangle overlaps) and back; each move ends exactly as a move onto
+    the item from nowhere does."""
+    session.write("inst.ini", crlf("[LocalIniFileRef]\nenu=.\\menu.ini"))
+    session.write("menu.ini", crlf(OVERLAP_MENU))
+    session.write("back.bmp", harness.bmp(640, 480, top_picture))
+    session.start()
+    session.wait_window("E2E Overlap")
+    client = LAUNCHER_PLACES[session.wine]["client"]
+    one, two = (40 + 5, 140 + 5), (300, 154 + 17)  # in one only; in two only
+    highlight = colour_of("0,0,x,,0,0,0,00FFFF")
+
+    def settle(point):
+        session.move(client[0] + point[0], client[1] + point[1])
+        return session.wait_screen(client, lambda image: None if image.bounds_of(highlight)
+                                   else "no highlighted text yet")
+
+    def still(image_before):
+        last = [image_before]
+
+        def condition(image):
+            same = image.differences(last[0]) == 0
+            last[0] = image
+            return None if same else "the screen is still changing"
+        return condition
+
+    nowhere = (NOWHERE[0], 420 - 60)
+    for target, other in ((two, one), (one, two)):
+        session.move(client[0] + nowhere[0], client[1] + nowhere[1])
+        time.sleep(0.2)
+        direct = settle(target)
+        direct = session.wait_screen(client, still(direct))
+        settle(other)
+        time.sleep(0.2)
+        session.move(client[0] + target[0], client[1] + target[1])
+        session.wait_screen(client, screen_equal(direct))
+    session.move(client[0] + nowhere[0], client[1] + nowhere[1])
+    x, y = centre(text_box("40,420,Exit,Arial,1,20,9,000000"))
+    session.click(client[0] + x, client[1] + y)
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
+
+
 TOOLS = {}  # programs besides the launcher that a scenario uses, from the command line
 
 
@@ -631,7 +817,9 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_about, launcher_no_locator, launcher_other_folder,
                                      launcher_missing_background, launcher_first_screen,
                                      launcher_hover, launcher_launch, launcher_failing_command,
-                                     launcher_sub_menu, launcher_system_menu)}
+                                     launcher_sub_menu, launcher_system_menu, launcher_modal_click,
+                                     launcher_signal_box, launcher_signal_dialog,
+                                     launcher_no_display, launcher_overlap)}
 
 
 def main():

@@ -96,9 +96,13 @@ TEST_F(CommdlgTest, OpenDialogThroughZenity) {
     FakeDialog("zenity", {program});
     RecoveryDialog(&ofn);
     ASSERT_TRUE(GetOpenFileNameA(&ofn));
+    // The name box's "*.exe" lists programs first, whatever their letters' case, as Windows
+    // does; the filter's own entry says the same ("*.exe" with an empty pattern string); and
+    // every file comes next, for a Linux program.
     EXPECT_EQ(DialogArguments(), (std::vector<std::string>{"--file-selection",
                                                            "--title=Choose a program",
-                                                           "--file-filter=*.exe | *"}));
+                                                           "--file-filter=*.exe | *.[eE][xX][eE]",
+                                                           "--file-filter=All files | *"}));
     // The file exists as chosen, so no ".EXE" is added.
     EXPECT_STREQ(file, program.c_str());
     EXPECT_STREQ(fileTitle, "viewer");
@@ -120,7 +124,8 @@ TEST_F(CommdlgTest, SaveDialogThroughZenity) {
     EXPECT_EQ(DialogArguments(),
               (std::vector<std::string>{"--file-selection", "--save", "--confirm-overwrite",
                                         "--title=Save log file", "--filename=/enu",
-                                        "--file-filter=*.log | *"}));
+                                        "--file-filter=*.log | *.[lL][oO][gG]",
+                                        "--file-filter=All files | *"}));
     std::string expected = dir.file("saved.log");
     EXPECT_STREQ(file, expected.c_str());
     EXPECT_EQ(ofn.nFileExtension, expected.size() - 3);
@@ -161,9 +166,9 @@ TEST_F(CommdlgTest, FilterPairsAndTheSelectedOneFirst) {
     ofn.nFilterIndex = 2;
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
     EXPECT_EQ(DialogArguments(),
-              (std::vector<std::string>{"--file-selection", "--file-filter=All files | *.*",
-                                        "--file-filter=Programs | *.exe *.com",
-                                        "--file-filter=Odd   name | *.x"}));
+              (std::vector<std::string>{"--file-selection", "--file-filter=All files | *",
+                                        "--file-filter=Programs | *.[eE][xX][eE] *.[cC][oO][mM]",
+                                        "--file-filter=Odd   name | *.[xX]"}));
 }
 
 TEST_F(CommdlgTest, ExitStatusOfTheDialog) {
@@ -314,7 +319,7 @@ TEST_F(CommdlgTest, KdialogWhenZenityIsMissing) {
     ASSERT_TRUE(GetOpenFileNameA(&ofn));
     EXPECT_EQ(DialogArguments(),
               (std::vector<std::string>{"--title", "Choose a program", "--getopenfilename",
-                                        dir.path() + "/", "*|*.exe"}));
+                                        dir.path() + "/", "*.exe|*.exe\n*|All files"}));
     EXPECT_EQ(file, dir.file("picked.exe"));
     std::strcpy(file, "name");
     ofn.lpstrTitle = nullptr;

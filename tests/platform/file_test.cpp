@@ -6,14 +6,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <initializer_list>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A temporary folder made inside a given folder, removed with its content.
+struct TempDirIn {
+    std::string path;
+    explicit TempDirIn(const std::string& parent) {
+        std::string pattern = parent + "/inimenu-test-XXXXXX";
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDirIn() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
 
 class Files : public ::testing::Test {
 protected:
@@ -55,8 +73,52 @@ TEST_F(Files, WindowsPathsBecomeNative) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FullPath(row.name.c_str()), Native(row.expected));
     }
-    EXPECT_EQ(FullPath("\\"), "/");
     EXPECT_EQ(FullPath((dir_.path() + "\\DATA").c_str()), Native("Data"));
+}
+
+// The mount point that holds a folder, as the system's table of mounts tells it: the longest
+// mount point that the folder lies in.
+std::string MountPointOf(const std::string& folder) {
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line, best = "/";
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        fields >> id >> parent >> device >> root >> point;
+        bool inside = folder == point || folder.rfind(point + "/", 0) == 0 || point == "/";
+        if (inside && point.size() >= best.size()) best = point;
+    }
+    return best;
+}
+
+// A path rooted with a backslash names the root of the current drive on Windows, the medium the
+// menu runs from: here the root of the file system that holds the current folder, not "/". A
+// path starting with '/' stays a native absolute path.
+TEST_F(Files, RootedPathsStartAtTheRootOfTheCurrentFileSystem) {
+    std::vector<std::string> folders = {dir_.path()};
+    // A folder on another file system than the system's root, when the machine has one.
+    std::string shm = MountPointOf("/dev/shm");
+    std::optional<TempDirIn> other;
+    if (shm == "/dev/shm") other.emplace("/dev/shm");
+    if (other) folders.push_back(other->path);
+    ASSERT_GE(folders.size(), 2u) << "this machine mounts /dev/shm on a file system of its own";
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        std::string root = MountPointOf(folder);
+        fs::create_directories(folder + "/Images");
+        { std::ofstream(folder + "/Images/Top.bmp") << "BM"; }
+        ChangeDir cd(folder + "/Images");
+        EXPECT_EQ(FullPath("\\"), root == "/" ? root : root + "/") << "as C:\\ on Windows";
+        std::string below = folder.substr(root == "/" ? 0 : root.size());  // "/name/..." in root
+        std::string rooted = below + "/images/top.BMP";
+        std::replace(rooted.begin(), rooted.end(), '/', '\\');
+        EXPECT_EQ(FullPath(rooted.c_str()), folder + "/Images/Top.bmp");
+        OFSTRUCT info;
+        HFILE file = OpenFile(rooted.c_str(), &info, OF_READ);
+        EXPECT_NE(file, HFILE_ERROR);
+        if (file != HFILE_ERROR) _lclose(file);
+        EXPECT_EQ(FullPath((folder + "/Images").c_str()), folder + "/Images");
+    }
 }
 
 TEST_F(Files, FullPathNameSizeRulesAndFilePart) {

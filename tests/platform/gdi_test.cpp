@@ -414,6 +414,121 @@ TEST_F(Gdi, CreateDIBitmapDecodesEveryDepth) {
     DeleteObject(palette);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Run-length encoded pictures
+
+// Colour i of the pictures below: distinct for each of the 16 indices used.
+COLORREF RleColour(int i) { return RGB(16 * i, 255 - 16 * i, i); }
+
+// A 4 by 3 picture of 8 or 4 bits with its stream; biSizeImage is the stream's length.
+Dib RleDib(bool fourBits, std::vector<uint8_t> stream) {
+    std::vector<uint8_t> table;
+    for (int i = 0; i < 16; i++) {
+        COLORREF c = RleColour(i);
+        table.insert(table.end(), {GetBValue(c), GetGValue(c), GetRValue(c), 0});
+    }
+    Dib dib = MakeDib(4, 3, fourBits ? 4 : 8, fourBits ? BI_RLE4 : BI_RLE8, 16, table,
+                      std::move(stream));
+    dib.MutableHeader()->biSizeImage = DWORD(dib.bits.size());
+    return dib;
+}
+
+struct RleCase {
+    const char* name;
+    bool fourBits;
+    std::vector<uint8_t> stream;
+    const char* expected;  // the colour indices, hexadecimal, rows top-down
+};
+
+// Runs of both kinds, the escapes, and streams that reach past the picture or end too early: a
+// run past the right edge is cut there, a line or delta past the top ends the picture, data that
+// ends (inside a record too) ends it as its end mark would, and pixels never set are index 0.
+std::vector<RleCase> RleCases() {
+    return {
+        {"encoded runs and ends of line", false,
+         {3, 1, 1, 2, 0, 0, 4, 3, 0, 0, 2, 4, 0, 1}, "4400" "3333" "1112"},
+        {"absolute run padded to a word", false,
+         {0, 3, 5, 6, 7, 0, 1, 8, 0, 1}, "0000" "0000" "5678"},
+        {"delta right and up", false, {0, 2, 2, 1, 2, 9, 0, 1}, "0000" "0099" "0000"},
+        {"run past the right edge", false, {6, 10, 0, 0, 1, 11, 0, 1}, "0000" "b000" "aaaa"},
+        {"absolute run past the right edge", false,
+         {0, 5, 1, 2, 3, 4, 5, 0, 1, 6, 0, 1}, "0000" "0000" "1234"},
+        {"delta past the right edge", false, {1, 1, 0, 2, 200, 0, 2, 2, 0, 0, 1, 3, 0, 1},
+         "0000" "3000" "1000"},
+        {"lines past the top", false, {0, 0, 0, 0, 0, 0, 4, 12, 0, 0, 4, 12}, "0000" "0000" "0000"},
+        {"delta past the top", false, {1, 5, 0, 2, 0, 255, 4, 12}, "0000" "0000" "5000"},
+        {"no end of picture", false, {4, 13, 0, 0, 2, 14}, "0000" "ee00" "dddd"},
+        {"absolute run cut off", false, {1, 15, 0, 5, 1, 2}, "0000" "0000" "f000"},
+        {"absolute run without its pad at the end", false, {0, 3, 1, 2, 3}, "0000" "0000" "1230"},
+        {"delta cut off", false, {1, 15, 0, 2, 1}, "0000" "0000" "f000"},
+        {"odd last byte", false, {2, 7, 0}, "0000" "0000" "7700"},
+        {"empty stream", false, {}, "0000" "0000" "0000"},
+        {"4 bits: runs alternate the halves", true, {4, 0x12, 0, 0, 3, 0x34, 0, 1},
+         "0000" "3430" "1212"},
+        {"4 bits: absolute run padded to a word", true,
+         {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 0, 3, 0x67, 0x80, 0, 1}, "0000" "6780" "1234"},
+        {"4 bits: delta", true, {0, 2, 1, 2, 2, 0x9A, 0, 1}, "09a0" "0000" "0000"},
+        {"4 bits: run past the right edge", true, {9, 0xBC, 0, 0, 1, 0xD0, 0, 1},
+         "0000" "d000" "bcbc"},
+        {"4 bits: absolute run cut off", true, {0, 8, 0x12}, "0000" "0000" "0000"},
+    };
+}
+
+std::vector<COLORREF> RleExpected(const char* indices) {
+    std::vector<COLORREF> colours;
+    for (const char* p = indices; *p; p++)
+        colours.push_back(RleColour(*p <= '9' ? *p - '0' : *p - 'a' + 10));
+    return colours;
+}
+
+TEST_F(Gdi, CreateDIBitmapDecodesRunLengthEncodedPictures) {
+    HDC screen = GetDC(nullptr);
+    for (const RleCase& c : RleCases()) {
+        SCOPED_TRACE(c.name);
+        Dib dib = RleDib(c.fourBits, c.stream);
+        // The stream alone, in a buffer of its own size: a read past it is reported.
+        std::vector<uint8_t> exact(dib.bits);
+        uint8_t none = 0;
+        HBITMAP bitmap = CreateDIBitmap(screen, dib.Header(), CBM_INIT,
+                                        exact.empty() ? &none : exact.data(), dib.Info(),
+                                        DIB_RGB_COLORS);
+        if (exact.empty()) {
+            EXPECT_EQ(bitmap, nullptr) << "no stream size: nothing bounds the reading";
+            continue;
+        }
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(ReadBitmap(bitmap, 4, 3), RleExpected(c.expected));
+        DeleteObject(bitmap);
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+// StretchDIBits takes the same streams, also for part of the picture: the explanation restore
+// copies a rectangle of the held picture. Pixels the stream leaves are index 0 there too, not
+// whatever the destination held.
+TEST_F(Gdi, StretchDIBitsCopiesFromRunLengthEncodedPictures) {
+    for (const RleCase& c : RleCases()) {
+        if (c.stream.empty()) continue;
+        SCOPED_TRACE(c.name);
+        Dib dib = RleDib(c.fourBits, c.stream);
+        Canvas whole(4, 3), part(4, 3);
+        EXPECT_EQ(StretchDIBits(whole.dc, 0, 0, 4, 3, 0, 0, 4, 3, dib.bits.data(), dib.Info(),
+                                DIB_RGB_COLORS, SRCCOPY),
+                  3);
+        // The top two rows' right half: source rows counted from the bottom, as ever.
+        EXPECT_EQ(StretchDIBits(part.dc, 2, 0, 2, 2, 2, 1, 2, 2, dib.bits.data(), dib.Info(),
+                                DIB_RGB_COLORS, SRCCOPY),
+                  2);
+        std::vector<COLORREF> expected = RleExpected(c.expected);
+        for (int y = 0; y < 3; y++)
+            for (int x = 0; x < 4; x++) {
+                EXPECT_EQ(whole.At(x, y), expected[4 * y + x]) << x << "," << y;
+                bool copied = x >= 2 && y < 2;
+                EXPECT_EQ(part.At(x, y), copied ? expected[4 * y + x] : kWhite) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(Gdi, CreateDIBitmapWithoutInitKeepsTheHeaderSize) {
     Dib dib = MakeDib(5, -3, 24, BI_RGB, 0, {}, {});
     HBITMAP bitmap = CreateDIBitmap(nullptr, dib.Header(), 0, nullptr, nullptr, DIB_RGB_COLORS);
@@ -434,7 +549,27 @@ TEST_F(Gdi, CreateDIBitmapRefusesBadHeadersWithoutReading) {
         UINT usage;
     };
     const Case cases[] = {
-        {"RLE8", [](BITMAPINFOHEADER* h) { h->biCompression = BI_RLE8; }, DIB_RGB_COLORS},
+        {"RLE8 at 24 bits", [](BITMAPINFOHEADER* h) { h->biCompression = BI_RLE8; },
+         DIB_RGB_COLORS},
+        {"RLE4 at 8 bits",
+         [](BITMAPINFOHEADER* h) { h->biCompression = BI_RLE4, h->biBitCount = 8; },
+         DIB_RGB_COLORS},
+        // Win32 takes run-length encoded pictures bottom-up only, and biSizeImage bounds the
+        // stream.
+        {"RLE8 top-down",
+         [](BITMAPINFOHEADER* h) {
+             h->biCompression = BI_RLE8, h->biBitCount = 8, h->biSizeImage = 1, h->biHeight = -4;
+         },
+         DIB_RGB_COLORS},
+        {"RLE8 without its size",
+         [](BITMAPINFOHEADER* h) { h->biCompression = BI_RLE8, h->biBitCount = 8; },
+         DIB_RGB_COLORS},
+        {"RLE8 absurd size",
+         [](BITMAPINFOHEADER* h) {
+             h->biCompression = BI_RLE8, h->biBitCount = 8, h->biSizeImage = 1;
+             h->biWidth = h->biHeight = 60000;
+         },
+         DIB_RGB_COLORS},
         {"bitfields at 24 bits", [](BITMAPINFOHEADER* h) { h->biCompression = BI_BITFIELDS; },
          DIB_RGB_COLORS},
         {"2 bits per pixel", [](BITMAPINFOHEADER* h) { h->biBitCount = 2; }, DIB_RGB_COLORS},

@@ -7,8 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -243,6 +251,115 @@ TEST_F(Text, FaceNamesReachMetricCompatibleFaces) {
     EXPECT_EQ(a.tmAscent, b.tmAscent);
     EXPECT_EQ(a.tmDescent, b.tmDescent);
     EXPECT_EQ(a.tmAveCharWidth, b.tmAveCharWidth);
+}
+
+// The font file that fontconfig gives for a face name, read with FreeType: its family names, its
+// metrics and the advances of its glyphs, all in font units.
+class FaceFile {
+public:
+    explicit FaceFile(const char* family) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("en"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            FcChar8* name = nullptr;
+            for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; i++)
+                families_.push_back(reinterpret_cast<const char*>(name));
+            if (FT_Init_FreeType(&library_) == 0)
+                FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &face_);
+        }
+        if (match) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+    ~FaceFile() {
+        if (face_) FT_Done_Face(face_);
+        if (library_) FT_Done_FreeType(library_);
+    }
+    bool Loaded() const { return face_ && OS2(); }
+    bool IsFamily(const std::string& name) const {
+        for (const std::string& f : families_)
+            if (strcasecmp(f.c_str(), name.c_str()) == 0) return true;
+        return false;
+    }
+    // The advance of a character, 0 when the face has no glyph for it.
+    long Advance(char32_t c) const {
+        FT_UInt glyph = FT_Get_Char_Index(face_, c);
+        FT_Fixed advance = 0;
+        if (!glyph || FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+        return long(advance);
+    }
+    long Advances(const std::string& text) const {
+        long sum = 0;
+        for (char c : text) sum += Advance(static_cast<unsigned char>(c));
+        return sum;
+    }
+    // The average width of the OS/2 table's versions 0 to 2: the lower-case letters and the space,
+    // weighted per thousand as the format defines; 0 when one of them is missing.
+    long WeightedAverage() const {
+        static const int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
+                                        56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2, 166};
+        long sum = 0;
+        for (int i = 0; i < 27; i++) {
+            long advance = Advance(i < 26 ? char32_t('a' + i) : U' ');
+            if (!advance) return 0;
+            sum += weights[i] * advance;
+        }
+        return sum / 1000;
+    }
+    long Recorded() const { return OS2()->xAvgCharWidth; }
+    double Cell() const { return OS2()->usWinAscent + OS2()->usWinDescent; }
+    long UnitsPerEm() const { return face_->units_per_EM; }
+
+private:
+    const TT_OS2* OS2() const {
+        return static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+    }
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+    std::vector<std::string> families_;
+};
+
+// A width field scales the face so that the average width of the Windows face asked for equals
+// it. A substitute (Liberation for Arial, Times New Roman and Courier New) stands for that face
+// with the weighted average of its own lower-case letters and space, the value Microsoft's faces
+// record; a face asked for by its own name with the average its file records. Text drawn at the
+// width follows the file's advances, and so does the average GetTextMetricsA reports at width 0.
+TEST_F(Text, WidthFieldFollowsTheAverageOfTheWindowsFaceAskedFor) {
+    struct Case {
+        const char* face;
+        bool substitute;  // fontconfig gives another face than the one named
+    };
+    const std::string text = "Hamburgefonstiv";
+    for (Case c : {Case{"Arial", true}, Case{"Times New Roman", true}, Case{"Courier New", true},
+                   Case{"Liberation Sans", false}}) {
+        SCOPED_TRACE(c.face);
+        FaceFile file(c.face);
+        ASSERT_TRUE(file.Loaded());
+        ASSERT_EQ(file.IsFamily(c.face), !c.substitute) << "fontconfig's choice for this row";
+        ASSERT_NE(file.WeightedAverage(), 0) << "the face has every lower-case letter";
+        double average = c.substitute ? file.WeightedAverage() : file.Recorded();
+        Canvas wide(1, 1), natural(1, 1);
+        wide.Use(MakeFont(c.face, 40, 16));
+        natural.Use(MakeFont(c.face, 40));
+        EXPECT_EQ(Metrics(wide.dc).tmAveCharWidth, 16);
+        double pixelsPerUnit = 40 / file.Cell();
+        EXPECT_EQ(Metrics(natural.dc).tmAveCharWidth, std::lround(average * pixelsPerUnit));
+        // Each glyph's advance is rounded to whole pixels: at most half a pixel each.
+        double expected = file.Advances(text) * 16 / average;
+        EXPECT_NEAR(Width(wide.dc, text), expected, text.size() / 2.0 + 1);
+        EXPECT_NEAR(Width(natural.dc, text), file.Advances(text) * pixelsPerUnit,
+                    text.size() / 2.0 + 1);
+    }
+    // What Windows draws for Arial,0,40,16 (Arial records 904 of 2048 units).
+    Canvas arial(1, 1);
+    arial.Use(MakeFont("Arial", 40, 16));
+    EXPECT_NEAR(Width(arial.dc, text), 274, 4);
 }
 
 // The ink of a word drawn in a style, for comparison with the plain word.

@@ -756,6 +756,66 @@ TEST_F(WindowTest, CaptureAndItsChanges) {
     DestroyWindow(b);
 }
 
+// Disabling a window sends WM_CANCELMODE, whose default handling lets go of the capture, then
+// WM_ENABLE, as Win32 orders them; a disabled window keeps no capture even when its procedure
+// answers WM_CANCELMODE itself, nor does a child of it.
+TEST_F(WindowTest, DisablingACaptureWindowCancelsItsModeAndTheCapture) {
+    HWND w = CreateShown();
+    HWND child = Create(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, w);
+    SetCapture(w);
+    g_log.clear();
+    EnableWindow(w, FALSE);
+    EXPECT_EQ(Messages(w), (std::vector<UINT>{WM_CANCELMODE, WM_CAPTURECHANGED, WM_KILLFOCUS,
+                                              WM_ENABLE}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EnableWindow(w, TRUE);
+
+    g_hook = [](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+        *result = 0;
+        return message == WM_CANCELMODE;  // answered without DefWindowProcA
+    };
+    SetCapture(child);
+    g_log.clear();
+    EnableWindow(w, FALSE);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Count(WM_CAPTURECHANGED, child), 1);
+    EXPECT_EQ(Count(WM_CANCELMODE, w), 1);
+    g_hook = nullptr;
+    g_log.clear();
+    EnableWindow(w, FALSE);  // already disabled: nothing is sent
+    EXPECT_TRUE(g_log.empty());
+    EnableWindow(w, TRUE);
+    DestroyWindow(w);
+}
+
+// Input made on a window while a box is up reaches SDL only after the box has closed (the box
+// does not pump the window's events); it is dropped then, never delivered late, and input made
+// after the box is delivered. Here the box's time is the scripted desktop's answer.
+TEST_F(WindowTest, InputMadeWhileABoxIsUpIsDroppedAfterItCloses) {
+    ScriptedDesktop desktop;
+    HWND w = CreateShown();
+    SetCapture(w);  // as the launcher holds it over an item
+    desktop.duringBox = [&](const ScriptedBox&) {
+        TEST_PushMouseMove(w, 30, 30);
+        TEST_PushMouseButton(w, 1, true, 30, 30);
+        TEST_PushMouseButton(w, 1, false, 30, 30);
+        TEST_PushKey(w, VK_RETURN, true);
+        TEST_PushKey(w, VK_RETURN, false);
+    };
+    EXPECT_EQ(MessageBoxA(w, "text", "caption", MB_OK), IDOK);
+    EXPECT_EQ(GetCapture(), nullptr) << "the box took the capture away";
+    g_log.clear();
+    TEST_PumpMessages();
+    for (UINT input : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP})
+        EXPECT_EQ(Count(input, w), 0) << std::hex << input;
+    TEST_PushMouseButton(w, 1, true, 30, 30);
+    TEST_PushMouseButton(w, 1, false, 30, 30);
+    TEST_PumpMessages();
+    EXPECT_EQ(Count(WM_LBUTTONDOWN, w), 1);
+    EXPECT_EQ(Count(WM_LBUTTONUP, w), 1);
+    DestroyWindow(w);
+}
+
 TEST_F(WindowTest, SystemCursorsAndSetCursorResult) {
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
@@ -999,6 +1059,20 @@ TEST_F(WindowTest, RealBoxWithoutDisplayPrintsAndAnswersAsClosed) {
         EXPECT_NE(out.find("line one  line two"), std::string::npos) << out;
         EXPECT_NE(out.find(c.buttons), std::string::npos) << out;
     }
+}
+
+// The validator's report lines up its columns with tabs, which Windows' boxes expand to a stop
+// every 8 average widths: the desktop's boxes get blanks up to the next multiple of 8 columns,
+// counted in characters from the start of each line.
+TEST_F(WindowTest, RealBoxExpandsTabsToEveryEighthColumn) {
+    testing::internal::CaptureStderr();
+    DESKTOP_Real()->messageBox(nullptr, "a\tb\r\nlonger\tc\r\n12345678\tx\r\n\xE9\t\te", "Cap",
+                               MB_OK);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("a       b  longer  c  12345678        x  \xC3\xA9               e"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find('\t'), std::string::npos) << out;
 }
 
 }  // namespace

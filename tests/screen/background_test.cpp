@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -131,9 +132,13 @@ TEST(Background, RefusedPicturesLeaveTheWindowBlankWithoutABox) {
     BmpSpec shortPixels = Spec(24, 20, 10);
     shortPixels.truncateTo = 14 + 40 + 200;
     rows.push_back({"short pixel data", shortPixels});
-    BmpSpec compressed = Spec(8, 20, 10);
-    compressed.compression = 1;  // run-length encoded
-    rows.push_back({"compressed", compressed});
+    BmpSpec compressed = Spec(24, 20, 10);
+    compressed.compression = 1;  // run-length encoded, which takes 8 bits
+    rows.push_back({"RLE8 at 24 bits", compressed});
+    BmpSpec compressedTopDown = Spec(8, 20, 10);
+    compressedTopDown.compression = 1;
+    compressedTopDown.topDown = true;  // run-length encoded pictures are bottom-up
+    rows.push_back({"RLE8 top-down", compressedTopDown});
     BmpSpec depth = Spec(24, 20, 10);
     rows.push_back({"2 bits per pixel", depth});
     BmpSpec huge = Spec(24, 20, 10);
@@ -142,8 +147,8 @@ TEST(Background, RefusedPicturesLeaveTheWindowBlankWithoutABox) {
         SCOPED_TRACE(rows[i].name);
         Launcher launcher;
         std::string bytes = MakeBmp(rows[i].spec);
-        if (i == 3) bytes[14 + 14] = 2;  // biBitCount
-        if (i == 4) {
+        if (i == 4) bytes[14 + 14] = 2;  // biBitCount
+        if (i == 5) {
             bytes[14 + 4] = bytes[14 + 5] = bytes[14 + 8] = bytes[14 + 9] = '\xFF';  // width, height
         }
         launcher.write("pic.bmp", bytes);
@@ -155,6 +160,149 @@ TEST(Background, RefusedPicturesLeaveTheWindowBlankWithoutABox) {
         launcher.repaint();
         EXPECT_TRUE(launcher.desktop.boxes.empty());
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run-length encoded pictures
+
+// A BMP file of 8 or 4 bits holding a run-length encoded stream, with 16 colours: index i is
+// RleColour(i). sizeImage -1 writes the stream's length; offBits 0 leaves the offset out.
+uint32_t RleColour(int i) { return static_cast<uint32_t>(0x102030 + i * 0x0B0907); }
+
+std::string RleBmp(int width, int height, bool fourBits, const std::string& stream,
+                   long long sizeImage = -1, long long offBits = -1) {
+    auto dword = [](uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    std::string table;
+    for (int i = 0; i < 16; ++i) table += dword(RleColour(i));
+    uint32_t pixels = 14 + 40 + static_cast<uint32_t>(table.size());
+    std::string info = dword(40) + dword(width) + dword(height) + std::string{1, 0} +
+                       std::string{char(fourBits ? 4 : 8), 0} + dword(fourBits ? 2 : 1) +
+                       dword(sizeImage < 0 ? static_cast<uint32_t>(stream.size())
+                                           : static_cast<uint32_t>(sizeImage)) +
+                       dword(2835) + dword(2835) + dword(16) + dword(0);
+    std::string file = "BM" + dword(pixels + static_cast<uint32_t>(stream.size())) + dword(0) +
+                       dword(offBits < 0 ? pixels : static_cast<uint32_t>(offBits));
+    return file + info + table + stream;
+}
+
+// The stream of a picture whose pixel (x, y), y from the top, is pattern(x, y) (below 16), row
+// by row from the bottom: encoded runs where a colour repeats (at 4 bits, where two alternate),
+// absolute runs of up to six pixels elsewhere (padded to a word), each row closed by an end of
+// line, the picture by its end mark.
+std::string RleEncode(int width, int height, bool fourBits, int (*pattern)(int, int)) {
+    std::string out;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width;) {
+            int a = pattern(x, y), b = fourBits && x + 1 < width ? pattern(x + 1, y) : a;
+            int run = 1;
+            while (x + run < width && run < 255 &&
+                   pattern(x + run, y) == (fourBits && run % 2 ? b : a))
+                ++run;
+            if (run >= 3 || width - x < 3) {
+                out += std::string{char(run), char(fourBits ? (a << 4 | b) : a)};
+                x += run;
+                continue;
+            }
+            int count = std::min(width - x, 6);
+            std::string bytes;
+            for (int k = 0; k < count; k += fourBits ? 2 : 1)
+                bytes += char(fourBits ? pattern(x + k, y) << 4 |
+                                             (k + 1 < count ? pattern(x + k + 1, y) : 0)
+                                       : pattern(x + k, y));
+            if (bytes.size() % 2) bytes += '\0';
+            out += std::string{0, char(count)} + bytes;
+            x += count;
+        }
+        out += std::string{0, 0};
+    }
+    return out + std::string{0, 1};
+}
+
+int RlePattern(int x, int y) { return (x / 3 + y * 5 + (x * x) % 7) % 16; }
+
+TEST(Background, RunLengthEncodedPicturesShowPixelForPixel) {
+    const int width = 45, height = 17;
+    struct Row {
+        const char* name;
+        bool fourBits;
+        long long sizeImage, offBits;
+    };
+    for (Row row : {Row{"RLE8", false, -1, -1}, Row{"RLE4", true, -1, -1},
+                    Row{"RLE8 without biSizeImage", false, 0, -1},
+                    Row{"RLE4 without bfOffBits", true, -1, 0}}) {
+        SCOPED_TRACE(row.name);
+        Launcher launcher;
+        std::string stream = RleEncode(width, height, row.fourBits, RlePattern);
+        launcher.write("pic.bmp", RleBmp(width, height, row.fourBits, stream, row.sizeImage,
+                                         row.offBits));
+        // The explanation rectangle is restored from the held stream at every paint.
+        std::string definition = BarePictureDefinition("pic.bmp");
+        definition.replace(definition.find("ExplainRect=0,0,0,0"), 19, "ExplainRect=3,2,40,15");
+        launcher.write("enu.ini", definition);
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        ASSERT_EQ(screenState.backgroundLoaded, 1);
+        const auto* held = static_cast<const BITMAPINFOHEADER*>(GlobalLock(screenState.dibBlock));
+        EXPECT_EQ(held->biCompression, static_cast<DWORD>(row.fourBits ? BI_RLE4 : BI_RLE8));
+        EXPECT_EQ(held->biSizeImage, stream.size()) << "the stream is held as the file has it";
+        GlobalUnlock(screenState.dibBlock);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (launcher.pixel(x, y) != RleColour(RlePattern(x, y))) ++wrong;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_NE(screenState.palette, nullptr);
+        EXPECT_TRUE(launcher.desktop.boxes.empty());
+    }
+}
+
+// Streams that reach past the picture or end too early load, and show what they set within the
+// picture, the rest in colour 0; one whose stated size is more than the file holds fails as any
+// short picture does.
+TEST(Background, HostileRunLengthStreamsStayInsideThePicture) {
+    struct Row {
+        const char* name;
+        bool fourBits;
+        std::string stream;
+        const char* expected;  // 4 x 3 indices, hexadecimal, rows top-down
+    };
+    const std::string end{0, 1}, line{0, 0};
+    const Row rows[] = {
+        {"run past the right edge", false, std::string{9, 5} + line + std::string{1, 6} + end,
+         "0000" "6000" "5555"},
+        {"absolute run past the right edge", false, std::string{0, 7, 1, 2, 3, 4, 5, 6, 7, 0} + end,
+         "0000" "0000" "1234"},
+        {"delta past the right and the top", false,
+         std::string{1, 9, 0, 2, '\xFF', 0, 3, 9} + line + std::string{0, 2, 0, '\xFF', 4, 9},
+         "0000" "0000" "9000"},
+        {"lines past the top", false, line + line + line + line + std::string{4, 8}, "0000" "0000" "0000"},
+        {"truncated stream", false, std::string{4, 10} + line + std::string{2, 11}, "0000" "bb00" "aaaa"},
+        {"absolute run past the end of the data", false, std::string{2, 12, 0, 9, 1, 2},
+         "0000" "0000" "cc00"},
+        {"4 bits: run past the right edge", true, std::string{9, '\x12'} + end, "0000" "0000" "1212"},
+        {"4 bits: absolute run past the end of the data", true, std::string{1, '\x70', 0, 8, '\x12'},
+         "0000" "0000" "7000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Launcher launcher;
+        launcher.write("pic.bmp", RleBmp(4, 3, row.fourBits, row.stream));
+        launcher.write("enu.ini", BarePictureDefinition("pic.bmp"));
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        ASSERT_EQ(screenState.backgroundLoaded, 1);
+        for (int i = 0; i < 12; ++i) {
+            char c = row.expected[i];
+            EXPECT_EQ(launcher.pixel(i % 4, i / 4), RleColour(c <= '9' ? c - '0' : c - 'a' + 10))
+                << i % 4 << "," << i / 4;
+        }
+    }
+    Launcher launcher;
+    launcher.write("pic.bmp", RleBmp(4, 3, false, std::string{4, 1} + std::string{0, 1}, 4000));
+    launcher.write("enu.ini", BarePictureDefinition("pic.bmp"));
+    EXPECT_TRUE(launcher.start(".\\enu.ini"));
+    EXPECT_EQ(screenState.backgroundLoaded, 0) << "biSizeImage past the end of the file";
+    EXPECT_TRUE(launcher.desktop.boxes.empty());
 }
 
 TEST(Background, StartUpEndsSilentlyWithoutBmSignatureOrShortHeader) {

@@ -88,10 +88,11 @@ const std::vector<Case>& Cases() {
          ".\\enu.ini:3: error: [Main] Background \".\\docs\\readme.txt\" is not a BMP file (it is "
          "shorter than the 14 bytes of a file header): the launcher ends at start without a "
          "message\n"},
-        {"the top picture is compressed",
+        {"the top picture is compressed in a way the launcher does not read",
          {{"enu.ini", 3, "Background=.\\rle.bmp"}},
-         ".\\enu.ini:3: error: [Main] Background \".\\rle.bmp\" is a compressed BMP file, which is "
-         "not read (save it uncompressed): the launcher's window stays empty\n"},
+         ".\\enu.ini:3: error: [Main] Background \".\\rle.bmp\" uses a compression the launcher does "
+         "not read (only RLE8 at 8 bits and RLE4 at 4 bits, stored bottom-up; or save it "
+         "uncompressed): the launcher's window stays empty\n"},
 
         // Sub-menus.
         {"a sub-menu picture in other letters", {{"enu.ini", 18, "Background=.\\TOOLS.BMP"}}, ""},
@@ -105,11 +106,11 @@ const std::vector<Case>& Cases() {
          ".\\enu.ini:18: warning: [Tools] Background \".\\docs\" cannot be opened (there is no "
          "such file, or it is a folder): entering the sub-menu shows the [ERROR] Error2 box and "
          "keeps the picture on screen\n"},
-        {"a sub-menu picture is compressed",
+        {"a sub-menu picture is compressed in a way the launcher does not read",
          {{"enu.ini", 18, "Background=.\\rle.bmp"}},
-         ".\\enu.ini:18: warning: [Tools] Background \".\\rle.bmp\" is a compressed BMP file, "
-         "which is not read (save it uncompressed): entering the sub-menu keeps the picture on "
-         "screen\n"},
+         ".\\enu.ini:18: warning: [Tools] Background \".\\rle.bmp\" uses a compression the launcher "
+         "does not read (only RLE8 at 8 bits and RLE4 at 4 bits, stored bottom-up; or save it "
+         "uncompressed): entering the sub-menu keeps the picture on screen\n"},
         {"a sub-menu without Exit",
          {{"enu.ini", 19, "", true}},
          ".\\enu.ini:15: warning: [Tools] is a sub-menu without an Exit element: it cannot be "
@@ -335,8 +336,8 @@ TEST_P(MediumCheck, GivesItsFindingsAtTheirLines) {
         BmpSpec spec;
         spec.width = 160;
         spec.height = 140;
-        spec.bitCount = 8;
-        spec.compression = 1;  // BI_RLE8
+        spec.bitCount = 24;
+        spec.compression = 1;  // BI_RLE8, which only 8-bit pictures can be
         return MakeBmp(spec);
     }();
     for (const MediumEdit& edit : c.edits) medium.apply(edit);
