@@ -6,8 +6,9 @@
 
 extern "C" {
 // Handles the main window's messages: creation reads the screen texts and fonts, painting composes
-// the screen, mouse messages drive hover and activation while the window is active, the palette
-// messages, the system menu's "About...", and destruction releases everything and ends the loop.
+// the screen, mouse messages drive hover and activation while the window is active, keys and
+// typed characters move the highlight and activate (nav/keyboard.h), the palette messages, the
+// system menu's "About...", and destruction releases everything and ends the loop.
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The About box: OK, Enter, Esc and the Close command end it. Returns 1 when it handled the
