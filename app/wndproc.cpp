@@ -1,10 +1,12 @@
 #include "app/wndproc.h"
 
+#include "app/accessible.h"
 #include "app/startup.h"
 #include "state/format.h"
 #include "state/screen_state.h"
 #include "menu/tree.h"
 #include "nav/activate.h"
+#include "nav/elements.h"
 #include "nav/hover.h"
 #include "nav/keyboard.h"
 #include "resources/resource.h"
@@ -116,6 +118,18 @@ static LRESULT OnChar(HWND window, WPARAM character) {
     return 0;
 }
 
+static LRESULT OnElementRequest(HWND window, UINT message, HitCode code, LPARAM menu) {
+    bool stillShown = menu == reinterpret_cast<LPARAM>(screenState.current);
+    if (!stillShown || !IsWindowEnabled(window) || navigationState.acting) return 0;
+    HDC dc = GetDC(window);
+    if (ElementPosition(dc, code) != 0) {
+        if (message == kMsgActivateElement) ActivateHit(window, dc, code);
+        else HighlightFromKeyboard(window, dc, code);
+    }
+    ReleaseDC(window, dc);
+    return 0;
+}
+
 static LRESULT OnQueryNewPalette(HWND window) {
     if (!screenState.palette) return 0;
     HDC dc = GetDC(window);
@@ -149,6 +163,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_LBUTTONUP: return OnButtonUp(window, LOWORD(lParam), HIWORD(lParam));
         case WM_KEYDOWN: return OnKeyDown(window, wParam, lParam);
         case WM_CHAR: return OnChar(window, wParam);
+        case WM_GETOBJECT: return AnswerGetObject(window, wParam, lParam);
+        case kMsgActivateElement:
+        case kMsgHighlightElement:
+            return OnElementRequest(window, message, static_cast<HitCode>(wParam), lParam);
         case WM_QUERYNEWPALETTE: return OnQueryNewPalette(window);
         case WM_PALETTECHANGED: return OnPaletteChanged(window, reinterpret_cast<HWND>(wParam));
         default: return DefWindowProcA(window, message, wParam, lParam);

@@ -20,7 +20,8 @@ const char* ElementValue(HitCode code, FontSlot* slot) {
 static const char* ExplanationValue(HitCode code) {
     FontSlot slot = kSlotNone;
     if (!ElementValue(code, &slot)) return nullptr;
-    return code == kHitExit ? screenState.current->exitExp : screenState.current->children[code]->explain;
+    const MenuNode* current = screenState.current;
+    return code == kHitExit ? current->exitExp : current->children[code]->explain;
 }
 
 // The display text of a value without its line-break characters (a line break is already a blank

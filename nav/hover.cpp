@@ -53,7 +53,8 @@ static void MoveHighlight(HWND window, HDC dc, HitCode code) {
     const char* value = ElementValue(code, &slot);
     if (value && value[0]) DrawTextElement(window, dc, value, kDrawHighlighted, slot);
     ShowExplanation(window, dc, code);
-    if (screenState.hovered == kHitRefresh) navigationState.lastHighlighted = kHitNothing;  // a new menu
+    // A menu just shown (hovered -2) has nothing highlighted last.
+    if (screenState.hovered == kHitRefresh) navigationState.lastHighlighted = kHitNothing;
     screenState.hovered = code;
     if (!IsElement(code)) return;
     navigationState.lastHighlighted = code;
