@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-// Shows another menu on the picture background (see SwitchBackground) and tells screen readers
-// that the elements they know are gone and others have come.
+// Shows another menu on the picture named background (see SwitchBackground) and tells screen
+// readers that the elements they know are gone and others have come.
 static void ShowScreen(HWND window, HDC dc, const char* background) {
     SwitchBackground(window, dc, background);
     NotifyWinEvent(EVENT_OBJECT_REORDER, window, OBJID_CLIENT, CHILDID_SELF);
@@ -124,8 +124,10 @@ static void SwitchLanguage(HWND window, HDC dc, const char* target) {
     ReadSwitchedTexts(background);
     DeleteSlotFonts();
     CreateSlotFonts();
-    ShowScreen(window, dc, background);
+    // Nothing of the old menu counts as highlighted on the new screen, also for a screen reader
+    // that asks as soon as it is told of the new menu.
     screenState.hovered = kHitRefresh;
+    ShowScreen(window, dc, background);
 }
 
 int QuoteArgument(const char* argument, char* out, int size) {

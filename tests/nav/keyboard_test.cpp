@@ -148,6 +148,31 @@ TEST_F(KeyboardTest, EnteringAMenuStartsWithNothingAndEscapeLeavesOnlyASubMenu) 
     EXPECT_EQ(launcher.pixels(), initial);
 }
 
+// The element highlighted last belongs to its menu: in a menu entered by the mouse or through a
+// language switch the keys start from the first element, also after the pointer has moved there.
+TEST_F(KeyboardTest, KeysStartAfreshInEveryNewMenu) {
+    std::string definition = Replace(FixtureDefinition(), "Items=One,Two,Sub", "Items=One,Two,Sub,Lang");
+    std::string german = Replace(definition, "Product,", "Produkt,") +
+                         Crlf({"[Lang]", "ItemName=20,110,English,Arial,0,16,,FFFFFF",
+                               "ExecFile32=language", "ExecFile16=.\\enu.ini"});
+    definition += Crlf({"[Lang]", "ItemName=20,110,Deutsch,Arial,0,16,,FFFFFF", "ExecFile32=language",
+                        "ExecFile16=.\\deu.ini"});
+    launcher.write("deu.ini", german);
+    ASSERT_TRUE(Start(definition));
+    Press({VK_UP, VK_UP, VK_RETURN});  // Exit, then "Deutsch"
+    ASSERT_STREQ(screenState.definitionPath, ".\\deu.ini");
+    EXPECT_EQ(screenState.hovered, kHitRefresh);
+    launcher.move(300, 150);  // over nothing of the new menu
+    Press({VK_DOWN});
+    EXPECT_EQ(screenState.hovered, 0);
+    POINT sub = Inside(kSubItemBox);
+    launcher.click(sub.x, sub.y);
+    ASSERT_EQ(screenState.current, screenState.root->children[2]);
+    launcher.move(300, 150);
+    Press({VK_DOWN});
+    EXPECT_EQ(screenState.hovered, 0);
+}
+
 // A sub-menu without an Exit element has no way back for the mouse; the keyboard keeps one.
 TEST_F(KeyboardTest, EscapeLeavesASubMenuThatShowsNoExitElement) {
     ASSERT_TRUE(Start(Replace(FixtureDefinition(), "Exit=10,170,Back,Arial,0,16,,FFFFFF\r\n", "")));
