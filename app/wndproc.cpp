@@ -1,11 +1,14 @@
 #include "app/wndproc.h"
 
+#include "app/accessible.h"
 #include "app/startup.h"
 #include "state/format.h"
 #include "state/screen_state.h"
 #include "menu/tree.h"
 #include "nav/activate.h"
+#include "nav/elements.h"
 #include "nav/hover.h"
+#include "nav/keyboard.h"
 #include "resources/resource.h"
 #include "screen/background.h"
 #include "screen/paint.h"
@@ -37,6 +40,7 @@ static void ReadScreenTexts(void) {
 // CreateWindowExA fails and start-up ends.
 static LRESULT OnCreate(HWND window) {
     screenState.current = screenState.root;
+    ResetNavigationState();
     ReadExplainRect();
     screenState.dibBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kInitialDibBlockSize);
     if (!screenState.dibBlock) return -1;
@@ -75,7 +79,7 @@ static LRESULT OnDestroy(HWND window) {
 
 static LRESULT OnPaint(HWND window, WPARAM wParam, LPARAM lParam) {
     HDC dc = GetDC(window);
-    PaintScreen(window, dc, screenState.backgroundName);
+    if (PaintScreen(window, dc, screenState.backgroundName)) RedrawKeyboardHighlight(window, dc);
     ReleaseDC(window, dc);
     return DefWindowProcA(window, WM_PAINT, wParam, lParam);
 }
@@ -94,6 +98,34 @@ static LRESULT OnButtonUp(HWND window, int x, int y) {
     HDC dc = GetDC(window);
     HitCode code = HitTest(window, dc, x, y);
     if (code != kHitNothing) ActivateHit(window, dc, code);
+    ReleaseDC(window, dc);
+    return 0;
+}
+
+// Keys reach the window only while it has the focus, never while a box owned by it is up.
+static LRESULT OnKeyDown(HWND window, WPARAM key, LPARAM flags) {
+    HDC dc = GetDC(window);
+    bool repeat = (flags & (LPARAM(1) << 30)) != 0;  // the key was down before this message
+    int handled = HandleMenuKey(window, dc, static_cast<int>(key), GetKeyState(VK_SHIFT) < 0, repeat);
+    ReleaseDC(window, dc);
+    return handled ? 0 : DefWindowProcA(window, WM_KEYDOWN, key, flags);
+}
+
+static LRESULT OnChar(HWND window, WPARAM character) {
+    HDC dc = GetDC(window);
+    HandleMenuChar(window, dc, static_cast<char>(character));
+    ReleaseDC(window, dc);
+    return 0;
+}
+
+static LRESULT OnElementRequest(HWND window, UINT message, HitCode code, LPARAM menu) {
+    bool stillShown = menu == reinterpret_cast<LPARAM>(screenState.current);
+    if (!stillShown || !IsWindowEnabled(window) || navigationState.acting) return 0;
+    HDC dc = GetDC(window);
+    if (ElementPosition(dc, code) != 0) {
+        if (message == kMsgActivateElement) ActivateHit(window, dc, code);
+        else HighlightFromKeyboard(window, dc, code);
+    }
     ReleaseDC(window, dc);
     return 0;
 }
@@ -129,6 +161,12 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN: return OnMouseMove(window, LOWORD(lParam), HIWORD(lParam));
         case WM_LBUTTONUP: return OnButtonUp(window, LOWORD(lParam), HIWORD(lParam));
+        case WM_KEYDOWN: return OnKeyDown(window, wParam, lParam);
+        case WM_CHAR: return OnChar(window, wParam);
+        case WM_GETOBJECT: return AnswerGetObject(window, wParam, lParam);
+        case kMsgActivateElement:
+        case kMsgHighlightElement:
+            return OnElementRequest(window, message, static_cast<HitCode>(wParam), lParam);
         case WM_QUERYNEWPALETTE: return OnQueryNewPalette(window);
         case WM_PALETTECHANGED: return OnPaletteChanged(window, reinterpret_cast<HWND>(wParam));
         default: return DefWindowProcA(window, message, wParam, lParam);

@@ -1,6 +1,7 @@
 #include "nav/activate.h"
 
 #include "menu/tree.h"
+#include "nav/hover.h"
 #include "state/format.h"
 #include "screen/background.h"
 #include "screen/paint.h"
@@ -10,13 +11,20 @@
 #include <cstdio>
 #include <cstring>
 
+// Shows another menu on the picture named background (see SwitchBackground) and tells screen
+// readers that the elements they know are gone and others have come.
+static void ShowScreen(HWND window, HDC dc, const char* background) {
+    SwitchBackground(window, dc, background);
+    NotifyWinEvent(EVENT_OBJECT_REORDER, window, OBJID_CLIENT, CHILDID_SELF);
+}
+
 // Shows the menu now current: its highlight colour ("NOCOLOR" keeps the one in use) and its
 // picture ("NOFILE" or the picture in use keep the picture), then repaints.
 static void ShowMenu(HWND window, HDC dc, const char* background, const char* colour) {
     if (lstrcmpA(colour, kNoColour) != 0) {
         lstrcpynA(screenState.hoverColour, colour, sizeof screenState.hoverColour);
     }
-    SwitchBackground(window, dc, background);
+    ShowScreen(window, dc, background);
 }
 
 // The top menu keeps no picture or colour of its own: they are read from [Main] when needed.
@@ -116,8 +124,10 @@ static void SwitchLanguage(HWND window, HDC dc, const char* target) {
     ReadSwitchedTexts(background);
     DeleteSlotFonts();
     CreateSlotFonts();
-    SwitchBackground(window, dc, background);
+    // Nothing of the old menu counts as highlighted on the new screen, also for a screen reader
+    // that asks as soon as it is told of the new menu.
     screenState.hovered = kHitRefresh;
+    ShowScreen(window, dc, background);
 }
 
 int QuoteArgument(const char* argument, char* out, int size) {
@@ -217,7 +227,7 @@ static void ActivateItem(HWND window, HDC dc, MenuNode* item) {
     StartCommand(window, command);
 }
 
-void ActivateHit(HWND window, HDC dc, HitCode code) {
+static void CarryOut(HWND window, HDC dc, HitCode code) {
     MenuNode* current = screenState.current;
     if (!current || !screenState.dibBlock) return;
     if (code == kHitExit && current == screenState.root) {
@@ -230,4 +240,13 @@ void ActivateHit(HWND window, HDC dc, HitCode code) {
     } else if (code >= 0 && code < current->childCount && current->children[code]) {
         ActivateItem(window, dc, current->children[code]);
     }
+}
+
+// The flag tells the keyboard and screen readers that boxes of this action may be up, some of
+// them (the validator's) owned by no window, so that the main window still takes input.
+void ActivateHit(HWND window, HDC dc, HitCode code) {
+    bool outer = !navigationState.acting;
+    navigationState.acting = true;
+    CarryOut(window, dc, code);
+    if (outer) navigationState.acting = false;
 }

@@ -9,6 +9,8 @@
 // element) on which the left button was released: back one level or end the program, enter a
 // sub-menu, switch the language, open the current folder, or start the item's command — with the
 // failure message and the open-file dialog when the shell cannot start it. dc is the window's DC.
+// navigationState.acting is set while it runs. A new menu on screen is told to screen readers
+// (EVENT_OBJECT_REORDER).
 void ActivateHit(HWND window, HDC dc, HitCode code);
 
 // The size of the open-file dialog record the recovery passes: the record without the trailing

@@ -1,8 +1,13 @@
 #include "nav/hover.h"
 
 #include "menu/tree.h"
+#include "nav/elements.h"
 #include "screen/paint.h"
 #include "screen/text_element.h"
+
+NavigationState navigationState = {kHitNothing, false, false};
+
+void ResetNavigationState(void) { navigationState = NavigationState{kHitNothing, false, false}; }
 
 // Strictly inside: a point on an edge of the box is outside it.
 static bool BoxHolds(HDC dc, const char* value, int x, int y) {
@@ -22,19 +27,10 @@ HitCode HitTest([[maybe_unused]] HWND window, HDC dc, int x, int y) {
     return kHitNothing;
 }
 
-// The value and font slot of an element of the current menu; null for -1, -2 or a stale index.
-static const char* ElementValue(HitCode code, FontSlot* slot) {
-    const MenuNode* current = screenState.current;
-    if (!current) return nullptr;
-    if (code == kHitExit) {
-        *slot = kSlotExit;
-        return current->exit;
-    }
-    if (code >= 0 && code < current->childCount && current->children[code]) {
-        *slot = kSlotItem;
-        return current->children[code]->itemName;
-    }
-    return nullptr;
+static bool IsElement(HitCode code) { return code != kHitNothing && code != kHitRefresh; }
+
+static bool KeyboardHighlightShows(void) {
+    return navigationState.byKeyboard && IsElement(screenState.hovered);
 }
 
 // Puts the element of code back in its normal state: its box as the composed screen holds it, so
@@ -48,26 +44,65 @@ static void RestoreNormal(HWND window, HDC dc, HitCode code) {
     else DrawTextElement(window, dc, value, kDrawNormal, slot);
 }
 
-void HighlightElement(HWND window, HDC dc, HitCode code) {
-    if (code == screenState.hovered) return;
-    if (code == kHitNothing) {
-        SetCursor(screenState.savedCursor);
-        ReleaseCapture();
-    } else {
-        screenState.savedCursor = SetCursor(screenState.handCursor);
-        SetCapture(window);
-    }
-    // The old element goes back first and the new highlight and the explanation are drawn over
-    // it, so that where boxes overlap the final picture shows the new element highlighted and the
-    // whole explanation.
+// The drawing both sources share. The old element goes back first and the new highlight and the
+// explanation are drawn over it, so that where boxes overlap the final picture shows the new
+// element highlighted and the whole explanation.
+static void MoveHighlight(HWND window, HDC dc, HitCode code) {
     RestoreNormal(window, dc, screenState.hovered);
     FontSlot slot = kSlotNone;
     const char* value = ElementValue(code, &slot);
     if (value && value[0]) DrawTextElement(window, dc, value, kDrawHighlighted, slot);
     ShowExplanation(window, dc, code);
+    // A menu just shown (hovered -2) has nothing highlighted last.
+    if (screenState.hovered == kHitRefresh) navigationState.lastHighlighted = kHitNothing;
     screenState.hovered = code;
+    if (!IsElement(code)) return;
+    navigationState.lastHighlighted = code;
+    int child = ElementPosition(dc, code);
+    if (child) NotifyWinEvent(EVENT_OBJECT_FOCUS, window, OBJID_CLIENT, child);
+}
+
+static void TakePointer(HWND window) {
+    screenState.savedCursor = SetCursor(screenState.handCursor);
+    SetCapture(window);
+}
+
+static void GivePointerBack(void) {
+    SetCursor(screenState.savedCursor);
+    ReleaseCapture();
+}
+
+void HighlightElement(HWND window, HDC dc, HitCode code) {
+    if (code == screenState.hovered) return;
+    if (code == kHitNothing) GivePointerBack();
+    else TakePointer(window);
+    navigationState.byKeyboard = false;
+    MoveHighlight(window, dc, code);
+}
+
+void HighlightFromKeyboard(HWND window, HDC dc, HitCode code) {
+    if (GetCapture() == window) GivePointerBack();
+    navigationState.byKeyboard = true;
+    if (code != screenState.hovered) MoveHighlight(window, dc, code);
+}
+
+void RedrawKeyboardHighlight(HWND window, HDC dc) {
+    if (!KeyboardHighlightShows()) return;
+    FontSlot slot = kSlotNone;
+    const char* value = ElementValue(screenState.hovered, &slot);
+    if (value && value[0]) DrawTextElement(window, dc, value, kDrawHighlighted, slot);
+    ShowExplanation(window, dc, screenState.hovered);
 }
 
 void TrackHover(HWND window, HDC dc, int x, int y) {
-    HighlightElement(window, dc, HitTest(window, dc, x, y));
+    HitCode code = HitTest(window, dc, x, y);
+    if (KeyboardHighlightShows()) {
+        if (code == kHitNothing) return;
+        if (code == screenState.hovered) {  // the same element, now the mouse's: no redraw
+            TakePointer(window);
+            navigationState.byKeyboard = false;
+            return;
+        }
+    }
+    HighlightElement(window, dc, code);
 }

@@ -369,6 +369,7 @@ typedef struct tagCREATESTRUCTA {
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_GETMINMAXINFO 0x0024
+#define WM_GETOBJECT 0x003D
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_CONTEXTMENU 0x007B
 #define WM_NCCREATE 0x0081
@@ -420,6 +421,8 @@ typedef struct tagCREATESTRUCTA {
 #define VK_MENU 0x12
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_END 0x23
+#define VK_HOME 0x24
 #define VK_LEFT 0x25
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
@@ -462,6 +465,15 @@ HWND WINAPI SetFocus(HWND window);
 BOOL WINAPI EnableWindow(HWND window, BOOL enable);
 BOOL WINAPI IsWindowEnabled(HWND window);
 BOOL WINAPI IsWindowVisible(HWND window);
+SHORT WINAPI GetKeyState(int virtualKey);  // sdlevent.cpp, with the keys
+
+// Accessibility events (focus.cpp): there is no accessibility bridge to tell them to.
+#define EVENT_OBJECT_REORDER 0x8004
+#define EVENT_OBJECT_FOCUS 0x8005
+#define OBJID_CLIENT ((LONG)0xFFFFFFFC)
+#define CHILDID_SELF 0
+
+void WINAPI NotifyWinEvent(DWORD event, HWND window, LONG objectId, LONG childId);
 
 // ---------------------------------------------------------------------------------------------
 // Cursors, icons, capture (cursor.cpp)

@@ -2,15 +2,19 @@
 // platform/linux/internal.h): a C++ source with the icon and cursor files byte for byte, the dialog
 // templates, and the strong definition of RES_Table() that replaces the layer's empty default.
 //
-//   inimenu-rescomp SCRIPT.rc OUTPUT.cpp
+//   inimenu-rescomp [-I FOLDER]... SCRIPT.rc OUTPUT.cpp
 //
 // It reads the subset of the script language the program uses: ICON and CURSOR statements naming a
 // file, and DIALOG with STYLE, CAPTION, FONT and BEGIN ... END holding DEFPUSHBUTTON, PUSHBUTTON
-// and LTEXT controls. Numbers may be expressions of constants, '|', '+', '-' and parentheses.
-// Preprocessor lines: #include "file" (its #defines are read), #include <...> (ignored: the window
-// style constants are built in), #define NAME value, #pragma (ignored). Styles are composed as
-// windres composes them: STYLE replaces the default, CAPTION adds WS_CAPTION, FONT adds DS_SETFONT.
-// Any other construct is an error, reported as FILE:LINE: message, exit status 1.
+// and LTEXT controls. The application manifest (RT_MANIFEST naming a file) and VERSIONINFO are
+// checked and left out: they tell Windows and its Explorer about the executable, and the Linux
+// layer has no use for them. Numbers may be expressions of constants, '|', '+', '-' and
+// parentheses. Preprocessor lines: #include "file" (its #defines are read), #include <...>
+// (ignored: the system headers' constants are built in), #define NAME value, #pragma (ignored).
+// Included files and the files the script names are looked for beside the script, then in each
+// -I folder, as windres looks for them. Styles are composed as windres composes them: STYLE
+// replaces the default, CAPTION adds WS_CAPTION, FONT adds DS_SETFONT. Any other construct is an
+// error, reported as FILE:LINE: message, exit status 1.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +42,12 @@ const std::map<std::string, long> kBuiltins = {
     {"BS_PUSHBUTTON", 0x0L},        {"BS_DEFPUSHBUTTON", 0x1L},   {"SS_LEFT", 0x0L},
     {"SS_CENTER", 0x1L},            {"SS_RIGHT", 0x2L},           {"SS_NOPREFIX", 0x80L},
     {"IDOK", 1},                    {"IDCANCEL", 2},              {"IDC_STATIC", -1},
+    // The manifest and VERSIONINFO
+    {"CREATEPROCESS_MANIFEST_RESOURCE_ID", 1}, {"RT_MANIFEST", 24}, {"VS_VERSION_INFO", 1},
+    {"VS_FFI_FILEFLAGSMASK", 0x3FL}, {"VS_FF_DEBUG", 0x1L},      {"VS_FF_PRERELEASE", 0x2L},
+    {"VS_FF_PATCHED", 0x4L},        {"VS_FF_PRIVATEBUILD", 0x8L}, {"VS_FF_SPECIALBUILD", 0x20L},
+    {"VOS_NT_WINDOWS32", 0x40004L}, {"VOS__WINDOWS32", 0x4L},     {"VFT_APP", 0x1L},
+    {"VFT_DLL", 0x2L},              {"VFT2_UNKNOWN", 0x0L},
 };
 
 constexpr long kChildVisible = 0x40000000L | 0x10000000L;  // WS_CHILD | WS_VISIBLE
@@ -81,6 +91,8 @@ struct ImageFile {
 struct Script {
     std::string path;
     std::string folder;  // for the files the script names
+    std::vector<std::string> includeFolders;  // -I, looked in after folder
+    bool versionInfo = false;  // a VERSIONINFO has been read
     std::map<std::string, std::vector<Token>> macros;
     std::vector<Token> tokens;
     size_t next = 0;
@@ -196,6 +208,17 @@ void LexLine(const Script& script, const std::string& line, int lineNo, std::vec
 
 void ReadScriptFile(Script& script, const std::string& path, bool definesOnly, int depth);
 
+// Where a file the script includes or names is: beside the script, else in the first -I folder
+// that has it; the name beside the script when none has it (reading it then fails).
+std::string FindFile(const Script& script, const std::string& name) {
+    std::vector<std::string> places = {script.folder + name};
+    for (const std::string& folder : script.includeFolders) places.push_back(folder + "/" + name);
+    for (const std::string& place : places) {
+        if (std::ifstream(place, std::ios::binary)) return place;
+    }
+    return places.front();
+}
+
 // #include, #define and #pragma lines; anything else of the preprocessor is refused.
 void Directive(Script& script, const std::string& line, int lineNo, int depth) {
     std::istringstream words(line.substr(line.find('#') + 1));
@@ -209,7 +232,7 @@ void Directive(Script& script, const std::string& line, int lineNo, int depth) {
         if (target.size() < 3 || target.front() != '"' || target.back() != '"')
             Fail(script, lineNo, "malformed #include");
         if (depth > 8) Fail(script, lineNo, "#include nested too deeply");
-        ReadScriptFile(script, script.folder + target.substr(1, target.size() - 2), true,
+        ReadScriptFile(script, FindFile(script, target.substr(1, target.size() - 2)), true,
                        depth + 1);
         return;
     }
@@ -417,12 +440,72 @@ void ParseDialog(Script& script, const std::string& name, int line) {
 void ParseImage(Script& script, const std::string& type, const std::string& name, int line) {
     const std::string file = TakeString(script);
     std::string bytes;
-    if (!ReadBytes(script.folder + file, &bytes)) Fail(script, line, "cannot read " + file);
+    if (!ReadBytes(FindFile(script, file), &bytes)) Fail(script, line, "cannot read " + file);
     for (const ImageFile& other : script.files) {
         if (other.type == type && other.name == name)
             Fail(script, line, "second " + type + " " + name);
     }
     script.files.push_back({type, name, std::vector<unsigned char>(bytes.begin(), bytes.end())});
+}
+
+// The resource type RT_MANIFEST written as its number.
+bool IsManifestNumber(const Token& type) {
+    return type.kind == Token::kNumber && type.number == 24;
+}
+
+// NAME RT_MANIFEST "file": the file must be there; its content is Windows' business.
+void ParseManifest(Script& script, int line) {
+    const std::string file = TakeString(script);
+    std::string bytes;
+    if (!ReadBytes(FindFile(script, file), &bytes)) Fail(script, line, "cannot read " + file);
+}
+
+// A list of strings and numbers separated by commas: the values of VALUE and FILEVERSION.
+void SkipList(Script& script) {
+    for (;;) {
+        if (Peek(script).kind == Token::kString) Take(script);
+        else Expression(script);
+        if (!IsPunct(Peek(script), ',')) return;
+        Take(script);
+    }
+}
+
+// BEGIN, then BLOCK "name" with a block of its own and VALUE "key", values ..., then END.
+void SkipVersionBlock(Script& script, int depth) {
+    const Token begin = Take(script);
+    if (!IsKeyword(begin, "BEGIN")) Fail(script, begin.line, "expected BEGIN");
+    if (depth > 8) Fail(script, begin.line, "version blocks nested too deeply");
+    for (;;) {
+        const Token token = Take(script);
+        if (IsKeyword(token, "END")) return;
+        if (IsKeyword(token, "BLOCK")) {
+            TakeString(script);
+            SkipVersionBlock(script, depth + 1);
+        } else if (IsKeyword(token, "VALUE")) {
+            TakeString(script);
+            Expect(script, ',');
+            SkipList(script);
+        } else {
+            Fail(script, token.line, "unsupported version block statement " + token.text);
+        }
+    }
+}
+
+// VERSIONINFO: its fixed-information statements, then its blocks; one per script.
+void ParseVersionInfo(Script& script, int line) {
+    static const char* const statements[] = {"FILEVERSION", "PRODUCTVERSION", "FILEFLAGSMASK",
+                                             "FILEFLAGS",   "FILEOS",         "FILETYPE",
+                                             "FILESUBTYPE"};
+    if (script.versionInfo) Fail(script, line, "second VERSIONINFO");
+    script.versionInfo = true;
+    while (!IsKeyword(Peek(script), "BEGIN")) {
+        const Token token = Take(script);
+        bool known = false;
+        for (const char* statement : statements) known = known || IsKeyword(token, statement);
+        if (!known) Fail(script, token.line, "unsupported VERSIONINFO statement " + token.text);
+        SkipList(script);
+    }
+    SkipVersionBlock(script, 0);
 }
 
 void ParseScript(Script& script) {
@@ -434,6 +517,10 @@ void ParseScript(Script& script) {
             ParseImage(script, type.text, name, line);
         } else if (IsKeyword(type, "DIALOG")) {
             ParseDialog(script, name, line);
+        } else if (IsKeyword(type, "RT_MANIFEST") || IsManifestNumber(type)) {
+            ParseManifest(script, line);
+        } else if (IsKeyword(type, "VERSIONINFO")) {
+            ParseVersionInfo(script, line);
         } else {
             Fail(script, type.line, "unsupported resource type " + type.text);
         }
@@ -521,12 +608,17 @@ std::string Output(const Script& script) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: inimenu-rescomp SCRIPT.rc OUTPUT.cpp\n");
+    Script script;
+    int at = 1;
+    for (; at + 1 < argc && std::string(argv[at]) == "-I"; at += 2) {
+        script.includeFolders.push_back(argv[at + 1]);
+    }
+    if (argc - at != 2) {
+        std::fprintf(stderr, "usage: inimenu-rescomp [-I FOLDER]... SCRIPT.rc OUTPUT.cpp\n");
         return 2;
     }
-    Script script;
-    script.path = argv[1];
+    const char* output = argv[at + 1];
+    script.path = argv[at];
     const size_t slash = script.path.find_last_of('/');
     script.folder = slash == std::string::npos ? "" : script.path.substr(0, slash + 1);
     ReadScriptFile(script, script.path, false, 0);
@@ -535,12 +627,12 @@ int main(int argc, char** argv) {
 
     const std::string text = Output(script);
     std::string previous;
-    if (ReadBytes(argv[2], &previous) && previous == text) return 0;  // keeps the build quiet
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    if (ReadBytes(output, &previous) && previous == text) return 0;  // keeps the build quiet
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) {
-        std::fprintf(stderr, "inimenu-rescomp: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "inimenu-rescomp: cannot write %s\n", output);
         return 1;
     }
     return 0;

@@ -1,5 +1,5 @@
 // Activation, keyboard focus and enabling: GetActiveWindow, SetActiveWindow, GetFocus, SetFocus,
-// EnableWindow, and what a window hidden or destroyed gives up of them.
+// EnableWindow, and what a window hidden or destroyed gives up of them; NotifyWinEvent.
 //
 // The active window is one of the program's top-level windows or none (another program's window
 // is active); Win32's messages tell each change (WM_ACTIVATEAPP, WM_ACTIVATE, WM_KILLFOCUS and
@@ -134,6 +134,11 @@ BOOL WINAPI IsWindowEnabled(HWND window) {
     WND* w = WIN_FromHandle(window);
     return w && w->enabled;
 }
+
+// NotifyWinEvent: tells accessibility tools that an object changed. SDL2 offers no accessibility
+// bridge, so nobody listens and nothing is sent; Win32 likewise does nothing while no hook is set.
+void WINAPI NotifyWinEvent([[maybe_unused]] DWORD event, [[maybe_unused]] HWND window,
+                           [[maybe_unused]] LONG objectId, [[maybe_unused]] LONG childId) {}
 
 // ---------------------------------------------------------------------------------------------
 // Windows that go

@@ -70,6 +70,18 @@ UINT EVENT_KeyFlags(void) {
            ((EVENT_state.mod & KMOD_CTRL) ? EVENT_MK_CONTROL : 0);
 }
 
+// GetKeyState: Shift, Ctrl and Alt read as down (the high bit set, a negative value) while the last
+// key event reported them held, every other key as up. Win32 gives the state as of the input
+// message being handled; the layer translates one event at a time, when nothing is queued, so for
+// the message just taken that is the same. Toggle states (Caps Lock) are not kept.
+SHORT WINAPI GetKeyState(int virtualKey) {
+    static const struct { int vk; Uint16 mod; } modifiers[] = {
+        {VK_SHIFT, KMOD_SHIFT}, {VK_CONTROL, KMOD_CTRL}, {VK_MENU, KMOD_ALT}};
+    for (const auto& m : modifiers)
+        if (m.vk == virtualKey) return (EVENT_state.mod & m.mod) ? SHORT(-128) : SHORT(0);
+    return 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Input while a window is disabled
 

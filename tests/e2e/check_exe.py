@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
 """Checks what the Windows executable carries, from the file alone (no Wine):
 
-    check_exe.py inimenu.exe
+    check_exe.py inimenu.exe --version 1.0.0
 
 - a 32-bit (i386) program for the Windows GUI subsystem that imports system DLLs only;
 - the exports MainWndProc (ordinal 1) and About (ordinal 2) by name;
 - icon "SETUP" 32 by 32 with 16 colours, cursor 104 32 by 32 monochrome with its hot spot at
-  (0, 0), and the dialog "AboutBox" as the program describes it.
+  (0, 0), and the dialog "AboutBox" as the program describes it;
+- the application manifest (resource 1 of type 24): run as the invoker, every Windows from Vista
+  to 10 and 11 supported, common controls 6, DPI unaware with GDI scaling;
+- VERSIONINFO: the fixed file and product version are the project's version, the file is an
+  application for 32-bit Windows, and the U.S. English string table (the one Translation names)
+  gives the product name, description, versions and copyright Explorer shows.
 
 Uses i686-w64-mingw32-objdump -p and wrestool (icoutils). Exit status 0 when all holds.
 """
 
+import argparse
 import re
 import struct
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comdlg32.dll",
                "msvcrt.dll"}
@@ -76,6 +83,8 @@ def check_images(exe):
     check("--type=14 --name='SETUP'" in listing, "no icon group SETUP")
     check("--type=12 --name=104 " in listing, "no cursor group 104")
     check("--type=5 --name='ABOUTBOX'" in listing, "no dialog AboutBox")
+    check("--type=24 --name=1 " in listing, "no application manifest (resource 1 of type 24)")
+    check("--type=16 --name=1 " in listing, "no VERSIONINFO (resource 1 of type 16)")
     icon = resource(exe, 14, "SETUP")
     if len(icon) >= 20:
         width, height, colours, _, planes, bits, _, icon_id = struct.unpack("<BBBBHHIH", icon[6:20])
@@ -132,13 +141,121 @@ def check_dialog(exe):
         check(isinstance(text, str) and text, "control %d has no text" % number)
 
 
+# The manifest's namespaces and what the program declares in it.
+ASM_V1, ASM_V3 = "urn:schemas-microsoft-com:asm.v1", "urn:schemas-microsoft-com:asm.v3"
+COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
+SETTINGS_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+SETTINGS_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
+SETTINGS_2017 = "http://schemas.microsoft.com/SMI/2017/WindowsSettings"
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
+}
+COMMON_CONTROLS = {"type": "win32", "name": "Microsoft.Windows.Common-Controls",
+                   "version": "6.0.0.0", "publicKeyToken": "6595b64144ccf1df"}
+
+
+def texts(root, path):
+    return [element.text.strip() if element.text else "" for element in root.findall(path)]
+
+
+def check_manifest(exe, version):
+    data = resource(exe, 24, 1)
+    try:
+        root = ElementTree.fromstring(data)
+    except ElementTree.ParseError as error:
+        check(False, "the manifest is not well-formed XML: %s" % error)
+        return
+    check(root.tag == "{%s}assembly" % ASM_V1 and root.get("manifestVersion") == "1.0",
+          "the manifest's root is not an assembly of manifestVersion 1.0")
+    identity = root.find("{%s}assemblyIdentity" % ASM_V1)
+    check(identity is not None and identity.get("version") == version + ".0"
+          and identity.get("processorArchitecture") == "x86",
+          "the manifest's assemblyIdentity is not the x86 program of version %s.0" % version)
+    levels = [(e.get("level"), e.get("uiAccess")) for e in root.iter()
+              if e.tag.endswith("}requestedExecutionLevel")]
+    check(levels == [("asInvoker", "false")], "requestedExecutionLevel is %r, not asInvoker" % levels)
+    systems = {e.get("Id") for e in root.iter("{%s}supportedOS" % COMPATIBILITY)}
+    check(systems == SUPPORTED_OS, "supportedOS ids %r" % sorted(systems))
+    dependencies = [dict(e.attrib) for e in root.findall(
+        "{0}dependency/{0}dependentAssembly/{0}assemblyIdentity".format("{%s}" % ASM_V1))]
+    check(any(all(d.get(k) == v for k, v in COMMON_CONTROLS.items()) for d in dependencies),
+          "no dependency on common controls 6: %r" % dependencies)
+    settings = "{0}application/{0}windowsSettings/".format("{%s}" % ASM_V3)
+    check(texts(root, settings + "{%s}dpiAware" % SETTINGS_2005) == ["false"],
+          "dpiAware is not false")
+    check(texts(root, settings + "{%s}gdiScaling" % SETTINGS_2017) == ["true"],
+          "gdiScaling is not true in the Windows 10 namespace")
+    check(not root.findall(settings + "{%s}dpiAwareness" % SETTINGS_2016),
+          "a dpiAwareness setting overrides dpiAware")
+
+
+def version_node(data, at):
+    """The block of a VS_VERSIONINFO tree at offset at, and its length: (key, value, children),
+    length. The value is bytes for a binary block (type 0), text for a text block (type 1)."""
+    length, value_length, kind = struct.unpack_from("<HHH", data, at)
+    key, after = text_or_ordinal(data, at + 6)
+    after = (after + 3) & ~3
+    size = 2 * value_length if kind == 1 else value_length
+    value = data[after:after + size]
+    if kind == 1:
+        value = value.decode("utf-16-le").split("\0")[0]
+    after = (after + size + 3) & ~3
+    children = []
+    while after + 6 <= at + length:
+        child, child_length = version_node(data, after)
+        children.append(child)
+        after = (after + child_length + 3) & ~3
+    return (key, value, children), length
+
+
+def check_version(exe, version):
+    data = resource(exe, 16, 1)
+    if len(data) < 92:
+        check(False, "no VERSIONINFO")
+        return
+    (key, fixed, blocks), _ = version_node(data, 0)
+    check(key == "VS_VERSION_INFO" and len(fixed) == 52, "VERSIONINFO's root is %r" % key)
+    if len(fixed) != 52:
+        return
+    fields = struct.unpack("<13I", fixed)
+    major, minor, patch = (int(part) for part in version.split("."))
+    number = ((major << 16) | minor, patch << 16)
+    check(fields[0] == 0xFEEF04BD, "the fixed file information has no signature")
+    check(fields[2:4] == number and fields[4:6] == number,
+          "file and product version %r, %r, not %s.0" % (fields[2:4], fields[4:6], version))
+    check((fields[8], fields[9]) == (0x40004, 1), "not an application for 32-bit Windows")
+    children = {name: entries for name, _, entries in blocks}
+    strings = {name: {k: v for k, v, _ in entries}
+               for name, _, entries in children.get("StringFileInfo", [])}
+    variables = {name: value for name, value, _ in children.get("VarFileInfo", [])}
+    translation = variables.get("Translation", b"")
+    check(translation == struct.pack("<HH", 0x409, 1200),
+          "Translation is %r, not U.S. English in Unicode" % translation)
+    table = strings.get("040904B0", strings.get("040904b0", {}))
+    wanted = {"ProductName": "inimenu", "FileVersion": version, "ProductVersion": version,
+              "OriginalFilename": "inimenu.exe"}
+    for name, value in wanted.items():
+        check(table.get(name) == value, "%s is %r, not %r" % (name, table.get(name), value))
+    for name in ("FileDescription", "CompanyName", "LegalCopyright"):
+        check(table.get(name), "%s is missing or empty" % name)
+    check("Copyright" in table.get("LegalCopyright", ""), "LegalCopyright holds no copyright")
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    exe = sys.argv[1]
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("exe")
+    parser.add_argument("--version", required=True, help="the project's version, X.Y.Z")
+    options = parser.parse_args()
+    exe = options.exe
     check_headers(exe)
     check_images(exe)
     check_dialog(exe)
+    check_manifest(exe, options.version)
+    check_version(exe, options.version)
     for failure in failures:
         print("FAILED:", failure)
     if not failures:

@@ -492,12 +492,11 @@ def launcher_hover(session):
     exit_launcher(session, client)
 
 
-def launcher_launch(session):
-    """Clicking an item whose command is a small program starts it: natively a script with #!
-    and the execute bit, under Wine a Windows program; both with a blank in the file name. The
-    screen stays as it was, the item highlighted."""
-    program = "exe" if session.wine else "sh"
-    client, first = start_screen_menu(session, program)
+def start_with_marker(session):
+    """start_screen_menu with the program of the first item in place: natively a script with #!
+    and the execute bit, under Wine a Windows program; both with a blank in the file name. When
+    it runs it writes marker.txt."""
+    client, first = start_screen_menu(session, "exe" if session.wine else "sh")
     if session.wine:
         marker = TOOLS.get("marker")
         expect(marker and os.path.isfile(marker), "the marker program is needed under Wine")
@@ -506,6 +505,13 @@ def launcher_launch(session):
         path = session.write("make marker.sh", "#!/bin/sh\nprintf 'started %s' \"$*\" > marker.tmp"
                              " && mv marker.tmp marker.txt\n")
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+    return client, first
+
+
+def launcher_launch(session):
+    """Clicking an item whose command is a small program starts it. The screen stays as it was,
+    the item highlighted."""
+    client, first = start_with_marker(session)
     box = TOP_ITEMS[0][0]
     x, y = centre(box)
     session.click(client[0] + x, client[1] + y)
@@ -810,6 +816,57 @@ def launcher_overlap(session):
     expect_equal(session.wait_exit(), 0, "exit status after Exit")
 
 
+def highlighted_top(box, explanation=ITEM_EXPLAIN):
+    """wait_screen's condition for the top screen with the element of box highlighted and an
+    explanation of that colour: no other element in the highlight colour, no top explanation."""
+    shown = [e for e in TOP_SCREEN if e[0] not in (box, EXPLAIN_RECT)]
+    shown += [(box, TOP_HIGHLIGHT), (EXPLAIN_RECT, explanation)]
+    absent = [(b, TOP_HIGHLIGHT) for b, _ in TOP_ITEMS + [TOP_EXIT] if b != box]
+    absent.append((EXPLAIN_RECT, TOP_EXPLAIN))
+    return lambda image: screen_complaint(image, top_picture, shown, absent)
+
+
+def launcher_keyboard(session):
+    """Keys drive the menu, the pointer left on no element: Down highlights the first item as
+    hovering does and shows its explanation, Down and Up move, Return starts the highlighted
+    item's command (it stays highlighted), a letter goes to the item it starts, Shift+Tab back,
+    Return on a sub-menu's item opens it with nothing highlighted, Down highlights there in the
+    sub-menu's colour, Escape brings back exactly the first screen, and End and Return on the Exit
+    element end the program."""
+    client, first = start_with_marker(session)
+    window = session.wait_window("E2E Screen")
+    marker, sub, broken = (box for box, _ in TOP_ITEMS)
+    steps = [
+        ("Down", highlighted_top(marker)),
+        ("Down", highlighted_top(sub)),
+        ("Up", highlighted_top(marker)),
+    ]
+    for key, condition in steps:
+        session.key(window.id, key)
+        session.wait_screen(client, condition)
+    session.key(window.id, "Return")
+    expect_equal(session.wait_file("marker.txt").strip(), b"started", "the marker's content")
+    session.wait_screen(client, highlighted_top(marker))
+    steps = [
+        ("b", highlighted_top(broken)),
+        ("shift+Tab", highlighted_top(sub)),
+        ("Return", lambda image: screen_complaint(image, sub_picture, SUB_SCREEN,
+                                                  absent=[(SUB_ITEM[0], SUB_HIGHLIGHT)])),
+        ("Down", lambda image: screen_complaint(
+            image, sub_picture, STATICS + [(SUB_ITEM[0], SUB_HIGHLIGHT), SUB_EXIT,
+                                           (EXPLAIN_RECT, ITEM_EXPLAIN)])),
+        ("Escape", screen_equal(first)),
+        ("End", highlighted_top(TOP_EXIT[0], colour_of(menu_value("Main", "ExitExp")))),
+    ]
+    for key, condition in steps:
+        session.key(window.id, key)
+        session.wait_screen(client, condition)
+    expect_equal(program_windows(session), ["E2E Screen"], "windows before the end")
+    session.key(window.id, "Return")
+    expect_equal(session.wait_exit(), 0, "exit status after Return on Exit")
+    expect_equal(program_windows(session), [], "windows after the end")
+
+
 TOOLS = {}  # programs besides the launcher that a scenario uses, from the command line
 
 
@@ -819,7 +876,7 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_hover, launcher_launch, launcher_failing_command,
                                      launcher_sub_menu, launcher_system_menu, launcher_modal_click,
                                      launcher_signal_box, launcher_signal_dialog,
-                                     launcher_no_display, launcher_overlap)}
+                                     launcher_no_display, launcher_overlap, launcher_keyboard)}
 
 
 def main():
