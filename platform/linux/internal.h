@@ -127,6 +127,10 @@ void SCALE_Set(int scale, bool fitted);
 void SCALE_Start(const char* videoDriver);
 // Forgets the factor (PLATFORM_Shutdown).
 void SCALE_Shutdown(void);
+// What a GTK helper program (zenity) needs in its environment to draw at a factor: GDK_SCALE, its
+// whole part, and GDK_DPI_SCALE, the rest, less what GTK takes from Xft.dpi by itself. Empty at 1,
+// where the helpers get the environment as it is.
+std::vector<std::string> SCALE_HelperVariables(int scale);
 
 // ---------------------------------------------------------------------------------------------
 // Pixel surfaces. Every drawable is 32 bits per pixel, 0x00RRGGBB, rows top-down, no padding;
@@ -530,8 +534,10 @@ void SHELL_ReapChildren(void);
 void SHELL_EndHelpers(void);
 // Runs a program found on PATH with its standard output on a pipe (standard error discarded),
 // reads the output to its end and waits for the program. Returns 0 with output and the wait status,
-// or the errno of a failed start (ENOENT: no such program).
-int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output, int* status);
+// or the errno of a failed start (ENOENT: no such program). variables ("NAME=value") are set in
+// the program's environment, replacing those of the same name.
+int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output, int* status,
+                     const std::vector<std::string>& variables = {});
 
 // ---------------------------------------------------------------------------------------------
 // The layer as a whole (init.cpp; PLATFORM_Init and PLATFORM_Shutdown are in init.h).

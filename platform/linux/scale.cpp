@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +22,9 @@ struct SCALE_STATE {
     int scale = SCALE_ONE;
     bool fitted = false;   // from the environment: lowered for windows that do not fit
     bool fromTool = false; // set by a tool (PLATFORM_SetScale) before or after PLATFORM_Init
+    bool x11 = false;      // the display is an X server, which may hold Xft.dpi
+    bool xftRead = false;
+    std::string xftDpi;    // the resource as read, "" for none
 };
 static SCALE_STATE SCALE_state;
 
@@ -121,6 +125,25 @@ static std::string SCALE_XftDpi(void) {
     return dpi;
 }
 
+// Xft.dpi of the display, read once ("" when it has none, or is not an X server).
+static std::string SCALE_XftDpiOnce(void) {
+    if (!SCALE_state.xftRead) {
+        SCALE_state.xftDpi = SCALE_state.x11 ? SCALE_XftDpi() : std::string();
+        SCALE_state.xftRead = true;
+    }
+    return SCALE_state.xftDpi;
+}
+
+std::vector<std::string> SCALE_HelperVariables(int scale) {
+    if (scale <= SCALE_ONE) return {};
+    int whole = scale / SCALE_ONE;
+    double dpi = 0;
+    double own = SCALE_Number(SCALE_XftDpiOnce().c_str(), &dpi) ? dpi / 96 : 1.0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", double(scale) / SCALE_ONE / whole / own);
+    return {"GDK_SCALE=" + std::to_string(whole), std::string("GDK_DPI_SCALE=") + text};
+}
+
 int SCALE_Current(void) { return SCALE_state.scale; }
 bool SCALE_Fitted(void) { return SCALE_state.fitted; }
 
@@ -137,9 +160,9 @@ void SCALE_Start(const char* videoDriver) {
         SCALE_Set(SCALE_ONE, false);
         return;
     }
-    bool x11 = !std::strcmp(videoDriver, "x11");
+    SCALE_state.x11 = !std::strcmp(videoDriver, "x11");
     SCALE_Set(SCALE_Choose(std::getenv("INIMENU_SCALE"), std::getenv("GDK_SCALE"),
-                           x11 ? SCALE_XftDpi : nullptr),
+                           SCALE_state.x11 ? SCALE_XftDpiOnce : nullptr),
               true);
 }
 
