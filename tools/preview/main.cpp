@@ -60,6 +60,7 @@ struct Options {
     std::string hover;
     std::string root;
     std::string scale;
+    bool scaled = false;  // --scale was given
     std::string out;
 };
 
@@ -116,6 +117,7 @@ static bool ParseArguments(int argc, char** argv, Options* options) {
             if (!value(&options->root)) return false;
         } else if (arg == "--scale") {
             if (!value(&options->scale)) return false;
+            options->scaled = true;
         } else if (arg == "--out") {
             if (!value(&options->out)) return false;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -421,7 +423,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (!options.scale.empty() && !PLATFORM_SetScale(options.scale.c_str())) {
+    if (options.scaled && !PLATFORM_SetScale(options.scale.c_str())) {
         std::fprintf(stderr, "inimenu-preview: --scale %s is not a factor from 1 to 8\n",
                      options.scale.c_str());
         return 2;
