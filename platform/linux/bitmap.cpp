@@ -255,40 +255,204 @@ static void BMP_DecodeRow(const BMP_SOURCE& source, int row, int first, int coun
     }
 }
 
-// A new bitmap of w by h black pixels, or null when the size is absurd or memory runs out.
-static BITMAPOBJ* BMP_Create(int64_t width, int64_t height) {
-    if (width <= 0 || height <= 0 || width > BMP_MAX_SIDE || height > BMP_MAX_SIDE ||
-        width * height > BMP_MAX_PIXELS)
-        return nullptr;
+// A new bitmap of width by height logical pixels, black, holding them at the scale; null when the
+// size is absurd or memory runs out.
+static BITMAPOBJ* BMP_Create(int64_t width, int64_t height, int scale) {
+    if (width <= 0 || height <= 0 || width > BMP_MAX_SIDE || height > BMP_MAX_SIDE) return nullptr;
+    int64_t deviceWidth = SCALE_ToDevice(width, scale), deviceHeight = SCALE_ToDevice(height, scale);
+    if (deviceWidth * deviceHeight > BMP_MAX_PIXELS) return nullptr;
     auto* bitmap = new (std::nothrow) BITMAPOBJ;
     if (!bitmap) return nullptr;
     try {
-        bitmap->pixels.assign(size_t(width * height), 0x000000);
+        bitmap->pixels.assign(size_t(deviceWidth * deviceHeight), 0x000000);
     } catch (const std::bad_alloc&) {
         delete bitmap;
         return nullptr;
     }
     bitmap->width = int(width);
     bitmap->height = int(height);
+    bitmap->scale = scale;
+    bitmap->deviceWidth = int(deviceWidth);
+    bitmap->deviceHeight = int(deviceHeight);
     OBJ_Register(&bitmap->hdr, OBJ_BITMAP);
     return bitmap;
 }
 
-// CreateCompatibleBitmap: a 32-bit bitmap of black pixels. A zero width or height gives a 1x1
-// monochrome bitmap as in Win32; a negative or absurd size gives null. Knowingly differs: a
-// memory DC that holds its monochrome default bitmap still gets a colour bitmap.
+static SURFACE BMP_Surface(BITMAPOBJ* bitmap) {
+    return {bitmap->pixels.data(), bitmap->deviceWidth, bitmap->deviceHeight, bitmap->scale};
+}
+
+// CreateCompatibleBitmap: a 32-bit bitmap of black pixels, at the scale of the DC (GetObjectA
+// gives its logical size). A zero width or height gives a 1x1 monochrome bitmap as in Win32; a
+// negative or absurd size gives null. Knowingly differs: a memory DC that holds its monochrome
+// default bitmap still gets a colour bitmap.
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
-    if (!DC_FromHandle(dc) || width < 0 || height < 0) return nullptr;
+    DCOBJ* model = DC_FromHandle(dc);
+    if (!model || width < 0 || height < 0) return nullptr;
     bool empty = width == 0 || height == 0;
-    BITMAPOBJ* bitmap = BMP_Create(empty ? 1 : width, empty ? 1 : height);
+    BITMAPOBJ* bitmap =
+        empty ? BMP_Create(1, 1, SCALE_ONE) : BMP_Create(width, height, DC_Scale(model));
     if (bitmap && empty) bitmap->bitsPixel = 1;
     return reinterpret_cast<HBITMAP>(bitmap);
 }
 
-// CreateDIBitmap: a bitmap of the header's width and height; with CBM_INIT filled from the bits
-// as `info` describes them (1, 4, 8, 16, 24, 32 bits per pixel, bottom-up or top-down, rows padded
-// to 4 bytes; or an RLE8 or RLE4 stream, BMP_DecodeRle). Null when the header or the format is
-// refused or the size is absurd.
+// ---------------------------------------------------------------------------------------------
+// Copying a DIB onto a surface
+
+// The source pixel of device pixel d when the logical edges d0, d1 (at the scale) map onto the
+// source edges s0, s1: the one under the device pixel's centre (reversed edges mirror). At scale
+// 1 it is the nearest neighbour of a plain stretch; on device edges, pass SCALE_ONE.
+static int64_t BMP_MapPixel(int64_t d, int scale, int64_t d0, int64_t d1, int64_t s0, int64_t s1) {
+    int64_t numerator = (SCALE_ONE * d + 2 - d0 * scale) * (s1 - s0);
+    int64_t denominator = scale * (d1 - d0);
+    if (denominator < 0) numerator = -numerator, denominator = -denominator;
+    return s0 + SCALE_FloorDiv(numerator, denominator);
+}
+
+// The two source pixels a smoothly enlarged device pixel d blends and the weight of the second
+// (of 256), for a one-to-one copy at a scale whose logical edge d0 shows source pixel s0. Pixels
+// past the picture's edges repeat its edge, so a part of the picture copied alone shows exactly
+// what the whole picture copied shows there.
+struct BMP_TAP {
+    int first, second, weight;
+};
+static BMP_TAP BMP_SmoothTap(int64_t d, int scale, int64_t d0, int64_t s0, int size) {
+    // The centre of d, in source pixels with their centres at whole numbers, times 256.
+    int64_t at = s0 * 256 + SCALE_FloorDiv((8 * d + 4 - scale - 2 * d0 * scale) * 128, scale);
+    int64_t whole = SCALE_FloorDiv(at, 256);
+    auto clamp = [size](int64_t i) { return int(std::clamp<int64_t>(i, 0, size - 1)); };
+    return {clamp(whole), clamp(whole + 1), int(at - whole * 256)};
+}
+
+// One axis of a copy: the device pixels [first, last) of the surface it covers and, for each, its
+// source pixel (outside the picture: not copied) and, when smooth, its two taps.
+struct BMP_AXIS {
+    int64_t first = 0, last = 0;
+    std::vector<int64_t> nearest;
+    std::vector<BMP_TAP> taps;
+};
+
+static void BMP_MapAxis(int64_t d0, int64_t d1, int64_t s0, int64_t s1, int scale, int limit,
+                        int size, bool smooth, BMP_AXIS* axis) {
+    axis->first = std::max<int64_t>(SCALE_ToDevice(std::min(d0, d1), scale), 0);
+    axis->last = std::min<int64_t>(SCALE_ToDevice(std::max(d0, d1), scale), limit);
+    for (int64_t d = axis->first; d < axis->last; d++) {
+        axis->nearest.push_back(BMP_MapPixel(d, scale, d0, d1, s0, s1));
+        if (smooth) axis->taps.push_back(BMP_SmoothTap(d, scale, d0, s0, size));
+    }
+}
+
+// Decoded rows of a source, the two used last kept (a smooth copy reads two at a time).
+struct BMP_LINES {
+    const BMP_SOURCE& source;
+    int64_t rows[2] = {-1, -1};
+    std::vector<uint32_t> data[2];
+    int next = 0;  // the slot used least recently
+
+    explicit BMP_LINES(const BMP_SOURCE& s) : source(s) {}
+    // Row `row` counted from the picture's top; valid until two other rows have been asked for.
+    const uint32_t* Get(int64_t row) {
+        for (int i = 0; i < 2; i++)
+            if (rows[i] == row) {
+                next = i ^ 1;
+                return data[i].data();
+            }
+        int i = next;
+        next ^= 1;
+        rows[i] = row;
+        data[i].resize(size_t(source.width));
+        int storage = int(source.bottomUp ? source.height - 1 - row : row);
+        BMP_DecodeRow(source, storage, 0, source.width, data[i].data());
+        return data[i].data();
+    }
+};
+
+static uint32_t BMP_Blend(uint32_t a, uint32_t b, int weight) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= ((ca * (256 - weight) + cb * weight + 128) >> 8) << shift;
+    }
+    return out;
+}
+
+// One destination row from the source rows it shows: the nearest one, or blended from two.
+static void BMP_PaintRow(const BMP_AXIS& columns, BMP_LINES* lines, int64_t row, const BMP_TAP* tap,
+                         const BMP_SOURCE& source, uint32_t* out, int64_t* first, int64_t* last) {
+    const uint32_t* line = lines->Get(tap ? tap->first : row);
+    const uint32_t* below = tap ? lines->Get(tap->second) : nullptr;
+    *first = columns.last, *last = columns.first;
+    for (int64_t x = columns.first; x < columns.last; x++) {
+        size_t i = size_t(x - columns.first);
+        int64_t column = columns.nearest[i];
+        if (column < 0 || column >= source.width) continue;
+        if (tap) {
+            const BMP_TAP& c = columns.taps[i];
+            uint32_t upper = BMP_Blend(line[c.first], line[c.second], c.weight);
+            uint32_t lower = BMP_Blend(below[c.first], below[c.second], c.weight);
+            out[x] = BMP_Blend(upper, lower, tap->weight);
+        } else {
+            out[x] = line[column];
+        }
+        *first = std::min(*first, x);
+        *last = x + 1;
+    }
+}
+
+// Copies the source rectangle of a DIB onto a surface. Destination edges are logical, relative to
+// the DC's origin (d1 before d0 mirrors); source edges count pixels from the picture's top left.
+// A one-to-one copy at scale 1 decodes straight into the surface; a stretch, or any copy at
+// another scale, takes for each device pixel the source pixel under its centre, and with smooth
+// (one-to-one copies at a scale that is not a whole number) blends the two pixels nearest to it on
+// each axis. Only pixels whose source lies inside the picture and whose destination lies on the
+// surface are written. Returns the source rows copied (0 for none); *changed is the device
+// rectangle written.
+static int64_t BMP_Paint(const SURFACE& to, const BMP_SOURCE& source, int64_t dx0, int64_t dx1,
+                         int64_t dy0, int64_t dy1, int64_t sx0, int64_t sx1, int64_t sy0,
+                         int64_t sy1, bool smooth, RECT* changed) {
+    *changed = {0, 0, 0, 0};
+    bool plain = to.scale == SCALE_ONE && dx1 - dx0 == sx1 - sx0 && dx1 > dx0;
+    BMP_AXIS columns, rows;
+    if (plain) {
+        columns.first = std::max<int64_t>({dx0, 0, dx0 - sx0});
+        columns.last = std::min<int64_t>({dx1, to.width, dx0 - sx0 + source.width});
+    } else {
+        BMP_MapAxis(dx0, dx1, sx0, sx1, to.scale, to.width, source.width, smooth, &columns);
+    }
+    BMP_MapAxis(dy0, dy1, sy0, sy1, to.scale, to.height, source.height, smooth, &rows);
+    if (columns.first >= columns.last) return 0;
+    BMP_LINES lines(source);
+    int64_t lastRow = -1, copied = 0;
+    RECT r = {LONG(columns.last), LONG(rows.last), LONG(columns.first), LONG(rows.first)};
+    for (int64_t y = rows.first; y < rows.last; y++) {
+        size_t i = size_t(y - rows.first);
+        int64_t row = rows.nearest[i];
+        if (row < 0 || row >= source.height) continue;
+        copied += row != lastRow;
+        lastRow = row;
+        uint32_t* out = to.pixels + y * to.width;
+        int64_t first = columns.first, last = columns.last;
+        if (plain) {
+            int storage = int(source.bottomUp ? source.height - 1 - row : row);
+            BMP_DecodeRow(source, storage, int(first - (dx0 - sx0)), int(last - first), out + first);
+        } else {
+            BMP_PaintRow(columns, &lines, row, smooth ? &rows.taps[i] : nullptr, source, out,
+                         &first, &last);
+            if (first >= last) return 0;  // every row maps to the same columns: nothing inside
+        }
+        r = {std::min(r.left, LONG(first)), std::min(r.top, LONG(y)), std::max(r.right, LONG(last)),
+             LONG(y + 1)};
+    }
+    if (r.left >= r.right) return 0;
+    *changed = r;
+    return copied;
+}
+
+// CreateDIBitmap: a bitmap of the header's width and height at the DC's scale (the factor in use
+// without a DC); with CBM_INIT filled from the bits as `info` describes them (1, 4, 8, 16, 24, 32
+// bits per pixel, bottom-up or top-down, rows padded to 4 bytes; or an RLE8 or RLE4 stream,
+// BMP_DecodeRle), enlarged to the scale as BMP_Paint enlarges a one-to-one copy. Null when the
+// header or the format is refused or the size is absurd.
 HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, LPCVOID bits,
                               const BITMAPINFO* info, UINT usage) {
     DCOBJ* model = dc ? DC_FromHandle(dc) : nullptr;
@@ -296,16 +460,19 @@ HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init
     int64_t height = header->biHeight;
     BMP_SOURCE source;
     if ((init & CBM_INIT) && !BMP_Open(info, bits, usage, model, &source)) return nullptr;
-    BITMAPOBJ* bitmap = BMP_Create(header->biWidth, height < 0 ? -height : height);
+    int scale = model ? DC_Scale(model) : SCALE_Current();
+    BITMAPOBJ* bitmap = BMP_Create(header->biWidth, height < 0 ? -height : height, scale);
     if (!bitmap || !(init & CBM_INIT)) return reinterpret_cast<HBITMAP>(bitmap);
     int rows = std::min(bitmap->height, source.height);
     int columns = std::min(bitmap->width, source.width);
-    for (int y = 0; y < rows; y++) {
-        BMP_DecodeRow(source, source.bottomUp ? source.height - 1 - y : y, 0, columns,
-                      bitmap->pixels.data() + size_t(y) * bitmap->width);
-    }
+    RECT changed;
+    BMP_Paint(BMP_Surface(bitmap), source, 0, columns, 0, rows, 0, columns, 0, rows,
+              scale % SCALE_ONE != 0, &changed);
     return reinterpret_cast<HBITMAP>(bitmap);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Block transfers
 
 // The span [first, last) of offsets i in [0, count) for which both start + i and other + i fall
 // inside [0, limit) and [0, otherLimit).
@@ -327,95 +494,97 @@ static BOOL BMP_Fill(DCOBJ* dest, const SURFACE& surface, int64_t x, int64_t y, 
     return TRUE;
 }
 
-// BitBlt: SRCCOPY, BLACKNESS and WHITENESS (other raster operations fail). Both rectangles are
-// clipped to their surfaces, a pixel being copied only where source and destination both exist;
-// source and destination may overlap in one bitmap. Drawing on the screen DC fails.
+// A device rectangle of a block transfer: its position and size in device pixels.
+struct BMP_BLOCK {
+    int64_t x, y, width, height;
+};
+
+static BMP_BLOCK BMP_DeviceBlock(int x, int y, int width, int height, POINT origin, int scale) {
+    int64_t left = int64_t(x) - origin.x, top = int64_t(y) - origin.y;
+    int64_t dx = SCALE_ToDevice(left, scale), dy = SCALE_ToDevice(top, scale);
+    return {dx, dy, SCALE_ToDevice(left + width, scale) - dx, SCALE_ToDevice(top + height, scale) - dy};
+}
+
+// Copies device pixels one to one; the rectangles are of one size.
+static void BMP_CopyBlock(DCOBJ* target, const SURFACE& to, const BMP_BLOCK& d, const SURFACE& from,
+                          const BMP_BLOCK& s) {
+    int64_t x0, x1, y0, y1;
+    BMP_ClipSpan(d.x, to.width, s.x, from.width, d.width, &x0, &x1);
+    BMP_ClipSpan(d.y, to.height, s.y, from.height, d.height, &y0, &y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    bool upward = to.pixels == from.pixels && d.y > s.y;  // copy the last row first
+    for (int64_t i = 0; i < y1 - y0; i++) {
+        int64_t row = upward ? y1 - 1 - i : y0 + i;
+        std::memmove(to.pixels + (d.y + row) * to.width + d.x + x0,
+                     from.pixels + (s.y + row) * from.width + s.x + x0,
+                     size_t(x1 - x0) * sizeof(uint32_t));
+    }
+    DC_Touched(target, RECT{LONG(d.x + x0), LONG(d.y + y0), LONG(d.x + x1), LONG(d.y + y1)});
+}
+
+// Copies device pixels between rectangles of different sizes (surfaces of different scales, or
+// edges that a fractional scale rounds differently): each destination pixel from the source pixel
+// under its centre; within one surface through a copy, so that overlapping rectangles read the old
+// pixels.
+static void BMP_StretchBlock(DCOBJ* target, const SURFACE& to, const BMP_BLOCK& d,
+                             const SURFACE& from, const BMP_BLOCK& s) {
+    int64_t left = std::max<int64_t>(d.x, 0), right = std::min<int64_t>(d.x + d.width, to.width);
+    int64_t top = std::max<int64_t>(d.y, 0), bottom = std::min<int64_t>(d.y + d.height, to.height);
+    if (left >= right || top >= bottom || s.width <= 0 || s.height <= 0) return;
+    std::vector<int64_t> columns;
+    for (int64_t x = left; x < right; x++)
+        columns.push_back(BMP_MapPixel(x, SCALE_ONE, d.x, d.x + d.width, s.x, s.x + s.width));
+    std::vector<uint32_t> copy;
+    if (to.pixels == from.pixels) copy.assign(from.pixels, from.pixels + size_t(from.width) * from.height);
+    const uint32_t* pixels = copy.empty() ? from.pixels : copy.data();
+    RECT changed = {LONG(right), LONG(bottom), LONG(left), LONG(top)};
+    for (int64_t y = top; y < bottom; y++) {
+        int64_t row = BMP_MapPixel(y, SCALE_ONE, d.y, d.y + d.height, s.y, s.y + s.height);
+        if (row < 0 || row >= from.height) continue;
+        for (int64_t x = left; x < right; x++) {
+            int64_t column = columns[size_t(x - left)];
+            if (column < 0 || column >= from.width) continue;
+            to.pixels[y * to.width + x] = pixels[size_t(row * from.width + column)];
+            changed = {std::min(changed.left, LONG(x)), std::min(changed.top, LONG(y)),
+                       std::max(changed.right, LONG(x + 1)), std::max(changed.bottom, LONG(y + 1))};
+        }
+    }
+    if (changed.left < changed.right) DC_Touched(target, changed);
+}
+
+// BitBlt: SRCCOPY, BLACKNESS and WHITENESS (other raster operations fail). The rectangles are
+// logical and map to device pixels on each side; where those differ in size (the surfaces have
+// different scales) the source is stretched, each pixel from the one under its centre. Both
+// rectangles are clipped to their surfaces, a pixel being copied only where source and destination
+// both exist; source and destination may overlap in one bitmap. Drawing on the screen DC fails.
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
                    int sourceY, DWORD rop) {
     DCOBJ* target = DC_FromHandle(dest);
     SURFACE to;
     if (!target || !DC_Surface(target, &to)) return FALSE;
-    int64_t dx = int64_t(x) - target->windowOrigin.x, dy = int64_t(y) - target->windowOrigin.y;
     if (width <= 0 || height <= 0) return TRUE;
+    BMP_BLOCK d = BMP_DeviceBlock(x, y, width, height, target->windowOrigin, to.scale);
     if (rop == BLACKNESS || rop == WHITENESS)
-        return BMP_Fill(target, to, dx, dy, width, height, rop == BLACKNESS ? 0x000000 : 0xFFFFFF);
+        return BMP_Fill(target, to, d.x, d.y, d.width, d.height,
+                        rop == BLACKNESS ? 0x000000 : 0xFFFFFF);
     DCOBJ* origin = DC_FromHandle(source);
     SURFACE from;
     if (rop != SRCCOPY || !origin || !DC_Surface(origin, &from)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    int64_t sx = int64_t(sourceX) - origin->windowOrigin.x;
-    int64_t sy = int64_t(sourceY) - origin->windowOrigin.y;
-    int64_t x0, x1, y0, y1;
-    BMP_ClipSpan(dx, to.width, sx, from.width, width, &x0, &x1);
-    BMP_ClipSpan(dy, to.height, sy, from.height, height, &y0, &y1);
-    if (x0 >= x1 || y0 >= y1) return TRUE;
-    bool upward = to.pixels == from.pixels && dy > sy;  // copy the last row first
-    for (int64_t i = 0; i < y1 - y0; i++) {
-        int64_t row = upward ? y1 - 1 - i : y0 + i;
-        std::memmove(to.pixels + (dy + row) * to.width + dx + x0,
-                     from.pixels + (sy + row) * from.width + sx + x0,
-                     size_t(x1 - x0) * sizeof(uint32_t));
-    }
-    DC_Touched(target, RECT{LONG(dx + x0), LONG(dy + y0), LONG(dx + x1), LONG(dy + y1)});
+    BMP_BLOCK s = BMP_DeviceBlock(sourceX, sourceY, width, height, origin->windowOrigin, from.scale);
+    if (d.width == s.width && d.height == s.height)
+        BMP_CopyBlock(target, to, d, from, s);
+    else
+        BMP_StretchBlock(target, to, d, from, s);
     return TRUE;
 }
 
-// Floor of a / b for b > 0.
-static int64_t BMP_FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// The source coordinate of destination pixel d when the destination edges d0, d1 map onto the
-// source edges s0, s1 (nearest neighbour at the pixel's centre; reversed edges mirror).
-static int64_t BMP_MapPixel(int64_t d, int64_t d0, int64_t d1, int64_t s0, int64_t s1) {
-    int64_t numerator = (2 * (d - d0) + 1) * (s1 - s0);
-    int64_t denominator = 2 * (d1 - d0);
-    if (denominator < 0) numerator = -numerator, denominator = -denominator;
-    return s0 + BMP_FloorDiv(numerator, denominator);
-}
-
-// One horizontal mapping of a stretch: destination columns [left, right) and, for each, its
-// source column (-1 when outside the picture). A one-to-one copy keeps only the offset.
-struct BMP_COLUMNS {
-    int64_t left = 0, right = 0;
-    bool oneToOne = false;
-    int64_t offset = 0;  // source column = destination column - offset, when one to one
-    std::vector<int64_t> source;
-};
-
-// Writes destination row `out` from source storage row `row`; returns the columns written. A
-// one-to-one copy decodes the columns it needs straight into the row; a stretch picks its
-// columns from the whole decoded row in `line`, decoded again only for a new row.
-static void BMP_StretchRow(const BMP_COLUMNS& columns, const BMP_SOURCE& source, int row,
-                           bool newRow, std::vector<uint32_t>* line, uint32_t* out,
-                           int64_t* first, int64_t* last) {
-    if (columns.oneToOne) {
-        *first = std::max(columns.left, columns.offset);
-        *last = std::min(columns.right, columns.offset + source.width);
-        if (*first < *last)
-            BMP_DecodeRow(source, row, int(*first - columns.offset), int(*last - *first),
-                          out + *first);
-        return;
-    }
-    int lineWidth = source.width;
-    if (newRow) {
-        line->resize(size_t(lineWidth));
-        BMP_DecodeRow(source, row, 0, lineWidth, line->data());
-    }
-    *first = columns.right, *last = columns.left;
-    for (int64_t x = columns.left; x < columns.right; x++) {
-        int64_t column = columns.source[x - columns.left];
-        if (column < 0 || column >= lineWidth) continue;
-        out[x] = (*line)[column];
-        *first = std::min(*first, x);
-        *last = x + 1;
-    }
-}
-
 // StretchDIBits: copies the source rectangle of a DIB onto the destination rectangle, one to one
-// or stretched (nearest neighbour; opposite signs of the extents mirror). A run-length encoded
-// DIB is decoded as CreateDIBitmap decodes it; the pixels its stream never sets are copied as
-// colour index 0 like the others. For a bottom-up DIB,
+// or stretched (nearest neighbour; opposite signs of the extents mirror), at the DC's scale as
+// BMP_Paint enlarges. A run-length encoded DIB is decoded as CreateDIBitmap decodes it; the pixels
+// its stream never sets are copied as colour index 0 like the others. For a bottom-up DIB,
 // sourceY counts rows from the bottom of the picture, as in Win32. Only pixels whose source lies
 // inside the picture and whose destination lies on the surface are touched. Returns the number
 // of source scan lines copied, 0 when none is or the call fails (SRCCOPY only).
@@ -430,9 +599,9 @@ int WINAPI StretchDIBits(HDC dc, int destX, int destY, int destWidth, int destHe
         return 0;
     for (int64_t extent : {destWidth, destHeight, sourceWidth, sourceHeight})
         if (extent == 0 || extent > BMP_MAX_EXTENT || extent < -BMP_MAX_EXTENT) return 0;
-    // Edges: destination in device pixels, source in pixels from the picture's top left. A
-    // negative extent reaches back from its start pixel, which it includes (x + w - 1 with -w
-    // mirrors [x, x + w)).
+    // Edges: destination logical relative to the DC's origin, source in pixels from the picture's
+    // top left. A negative extent reaches back from its start pixel, which it includes (x + w - 1
+    // with -w mirrors [x, x + w)).
     int64_t dx0 = int64_t(destX) - target->windowOrigin.x + (destWidth < 0), dx1 = dx0 + destWidth;
     int64_t dy0 = int64_t(destY) - target->windowOrigin.y + (destHeight < 0),
             dy1 = dy0 + destHeight;
@@ -440,34 +609,11 @@ int WINAPI StretchDIBits(HDC dc, int destX, int destY, int destWidth, int destHe
     int64_t sy = int64_t(sourceY) + (sourceHeight < 0);
     int64_t sy0 = source.bottomUp ? source.height - sy - sourceHeight : sy,
             sy1 = sy0 + sourceHeight;
-    BMP_COLUMNS columns;
-    columns.left = std::max<int64_t>(std::min(dx0, dx1), 0);
-    columns.right = std::min<int64_t>(std::max(dx0, dx1), to.width);
-    int64_t top = std::max<int64_t>(std::min(dy0, dy1), 0);
-    int64_t bottom = std::min<int64_t>(std::max(dy0, dy1), to.height);
-    if (columns.left >= columns.right || top >= bottom) return 0;
-    columns.oneToOne = destWidth == sourceWidth && destWidth > 0;
-    columns.offset = dx0 - sx0;
-    if (!columns.oneToOne)
-        for (int64_t x = columns.left; x < columns.right; x++)
-            columns.source.push_back(BMP_MapPixel(x, dx0, dx1, sx0, sx1));
-    std::vector<uint32_t> line;
-    int64_t lastRow = -1, copied = 0;
-    RECT changed = {LONG(columns.right), LONG(bottom), LONG(columns.left), LONG(top)};
-    for (int64_t y = top; y < bottom; y++) {
-        int64_t row = BMP_MapPixel(y, dy0, dy1, sy0, sy1);
-        if (row < 0 || row >= source.height) continue;
-        bool newRow = row != lastRow;
-        copied += newRow;
-        lastRow = row;
-        int64_t first, last;
-        BMP_StretchRow(columns, source, int(source.bottomUp ? source.height - 1 - row : row),
-                       newRow, &line, to.pixels + y * to.width, &first, &last);
-        if (first >= last) return 0;  // every row maps to the same columns: nothing inside
-        changed = {std::min(changed.left, LONG(first)), std::min(changed.top, LONG(y)),
-                   std::max(changed.right, LONG(last)), LONG(y + 1)};
-    }
-    if (changed.left >= changed.right) return 0;
-    DC_Touched(target, changed);
+    bool oneToOne = destWidth == sourceWidth && destHeight == sourceHeight && destWidth > 0 &&
+                    destHeight > 0;
+    RECT changed;
+    int64_t copied = BMP_Paint(to, source, dx0, dx1, dy0, dy1, sx0, sx1, sy0, sy1,
+                               oneToOne && to.scale % SCALE_ONE != 0, &changed);
+    if (copied > 0) DC_Touched(target, changed);
     return int(copied);
 }

@@ -1,6 +1,7 @@
 // The open and save dialogs. The public calls check the record as Win32 does and keep the owner
 // disabled while the dialog is up; the real desktop runs the desktop's own file dialog program
-// (zenity, else kdialog) and applies Win32's rules to the name chosen there.
+// (zenity, else kdialog) and applies Win32's rules to the name chosen there. zenity draws at the
+// drawing scale in use (SCALE_HelperVariables); kdialog is left to Qt's own settings.
 #include "linux/desktop.h"
 #include "linux/internal.h"
 
@@ -179,21 +180,26 @@ struct COMMDLG_PROGRAM {
     const char* name;
     std::vector<std::string> (*arguments)(LPOPENFILENAMEA dialog, bool save,
                                           const std::string& start);
+    bool gtk;  // follows GDK_SCALE and GDK_DPI_SCALE
 };
 
 static const COMMDLG_PROGRAM COMMDLG_programs[] = {
-    {"zenity", COMMDLG_ZenityArguments},
-    {"kdialog", COMMDLG_KdialogArguments},
+    {"zenity", COMMDLG_ZenityArguments, true},
+    {"kdialog", COMMDLG_KdialogArguments, false},
 };
 
 // Shows the dialog with the first program present, starting at `start` (a file or a folder with a
 // trailing slash; empty for the program's default). Returns the chosen native path; empty for a
 // cancel (CommDlgExtendedError 0) or a failure (CDERR_DIALOGFAILURE set).
 static std::string COMMDLG_Ask(LPOPENFILENAMEA dialog, bool save, const std::string& start) {
+    WND* owner = WIN_TopLevel(WIN_FromHandle(dialog->hwndOwner));
+    int scale = owner ? owner->scale : SCALE_Current();
     for (const COMMDLG_PROGRAM& program : COMMDLG_programs) {
         std::string output;
         int status = 0;
-        int error = SHELL_RunAndWait(program.arguments(dialog, save, start), &output, &status);
+        int error = SHELL_RunAndWait(program.arguments(dialog, save, start), &output, &status,
+                                     program.gtk ? SCALE_HelperVariables(scale)
+                                                 : std::vector<std::string>());
         if (error == ENOENT) continue;
         if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
             COMMDLG_state.error = CDERR_DIALOGFAILURE;

@@ -64,6 +64,37 @@ static SDL_Cursor* CURSOR_FromMasks(const RES_IMAGE& image) {
                             image.hotY);
 }
 
+// The image at a drawing scale, each device pixel from the logical pixel it shows (a cursor is a
+// picture of whole pixels, kept sharp); the hot spot moves with it.
+static RES_IMAGE CURSOR_Enlarged(const RES_IMAGE& image, int scale) {
+    if (scale == SCALE_ONE) return image;
+    RES_IMAGE big = image;
+    big.width = int(SCALE_ToDevice(image.width, scale));
+    big.height = int(SCALE_ToDevice(image.height, scale));
+    big.hotX = int(SCALE_ToDevice(image.hotX, scale));
+    big.hotY = int(SCALE_ToDevice(image.hotY, scale));
+    big.argb.assign(size_t(big.width) * big.height, 0);
+    int stride = (image.width + 31) / 32 * 4, bigStride = (big.width + 31) / 32 * 4;
+    bool masks = image.andMask.size() >= size_t(stride) * image.height &&
+                 image.xorMask.size() >= size_t(stride) * image.height;
+    big.andMask.assign(masks ? size_t(bigStride) * big.height : 0, 0);
+    big.xorMask.assign(big.andMask.size(), 0);
+    for (int y = 0; y < big.height; y++) {
+        int sy = int(SCALE_ToLogical(y, scale));
+        for (int x = 0; x < big.width; x++) {
+            int sx = int(SCALE_ToLogical(x, scale));
+            big.argb[size_t(y) * big.width + x] = image.argb[size_t(sy) * image.width + sx];
+            if (!masks) continue;
+            uint8_t bit = uint8_t(0x80 >> (sx & 7)), to = uint8_t(0x80 >> (x & 7));
+            if (image.andMask[size_t(sy) * stride + sx / 8] & bit)
+                big.andMask[size_t(y) * bigStride + x / 8] |= to;
+            if (image.xorMask[size_t(sy) * stride + sx / 8] & bit)
+                big.xorMask[size_t(y) * bigStride + x / 8] |= to;
+        }
+    }
+    return big;
+}
+
 static SDL_Surface* CURSOR_Surface(const RES_IMAGE& image) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32,
                                                     SDL_PIXELFORMAT_ARGB8888);
@@ -141,10 +172,11 @@ static HCURSOR CURSOR_LoadResource(LPCSTR name, bool icon) {
     if (icon) {
         c->image = CURSOR_Surface(image);
     } else if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (image.monochrome) c->sdl = CURSOR_FromMasks(image);
+        RES_IMAGE shown = CURSOR_Enlarged(image, SCALE_Current());
+        if (shown.monochrome) c->sdl = CURSOR_FromMasks(shown);
         if (!c->sdl) {
-            if (SDL_Surface* s = CURSOR_Surface(image)) {
-                c->sdl = SDL_CreateColorCursor(s, image.hotX, image.hotY);
+            if (SDL_Surface* s = CURSOR_Surface(shown)) {
+                c->sdl = SDL_CreateColorCursor(s, shown.hotX, shown.hotY);
                 SDL_FreeSurface(s);
             }
         }
@@ -153,7 +185,8 @@ static HCURSOR CURSOR_LoadResource(LPCSTR name, bool icon) {
 }
 
 // LoadCursorA: no instance gives the shared system cursors (IDC_ARROW and the other IDC_ values);
-// an instance looks the program's "CURSOR" resources up. A missing one gives NULL and
+// an instance looks the program's "CURSOR" resources up, shown enlarged at the drawing scale (the
+// system cursors are the desktop's, at its own size). A missing one gives NULL and
 // ERROR_RESOURCE_NAME_NOT_FOUND (ERROR_BAD_FORMAT for a resource that cannot be decoded).
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
     if (!name) {
@@ -250,7 +283,8 @@ void CURSOR_TrackPosition(int screenX, int screenY) {
     CURSOR_state.positionKnown = true;
 }
 
-// GetCursorPos: where the last mouse event put the pointer; before any, SDL's global position.
+// GetCursorPos: where the last mouse event put the pointer; before any, SDL's global position
+// (logical, at the factor in use).
 BOOL WINAPI GetCursorPos(LPPOINT point) {
     if (!point) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -259,7 +293,7 @@ BOOL WINAPI GetCursorPos(LPPOINT point) {
     if (!CURSOR_state.positionKnown && SDL_WasInit(SDL_INIT_VIDEO)) {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
-        *point = {x, y};
+        *point = {LONG(SCALE_ToLogical(x, SCALE_Current())), LONG(SCALE_ToLogical(y, SCALE_Current()))};
         return TRUE;
     }
     *point = CURSOR_state.position;

@@ -64,6 +64,7 @@ static DC_STOCK* DC_Stock(void) {
     OBJ_Register(&stock->palette.hdr, OBJ_PALETTE);
     stock->bitmap.hdr.stock = true;
     stock->bitmap.width = stock->bitmap.height = 1;
+    stock->bitmap.deviceWidth = stock->bitmap.deviceHeight = 1;
     stock->bitmap.pixels.assign(1, 0x000000);
     stock->bitmap.bitsPixel = 1;
     OBJ_Register(&stock->bitmap.hdr, OBJ_BITMAP);
@@ -92,12 +93,13 @@ static HDC DC_Handle(DCOBJ* dc) { return reinterpret_cast<HDC>(dc); }
 
 // A new DC with Win32's defaults: System font, default palette, white brush, opaque background,
 // black text on white, origin (0, 0).
-static DCOBJ* DC_Create(WND* window, bool screen, BITMAPOBJ* bitmap) {
+static DCOBJ* DC_Create(WND* window, bool screen, BITMAPOBJ* bitmap, int scale) {
     DC_STOCK* stock = DC_Stock();
     auto* dc = new DCOBJ;
     dc->window = window;
     dc->screen = screen;
     dc->bitmap = bitmap;
+    dc->scale = scale;
     dc->font = &stock->systemFont;
     dc->palette = &stock->palette;
     dc->brush = &stock->brushes[WHITE_BRUSH];
@@ -123,26 +125,34 @@ static void DC_Destroy(DCOBJ* dc) {
 bool DC_Surface(DCOBJ* dc, SURFACE* surface) {
     if (dc->window) {
         surface->pixels = dc->window->pixels.data();
-        surface->width = dc->window->clientWidth;
-        surface->height = dc->window->clientHeight;
+        surface->width = dc->window->deviceWidth;
+        surface->height = dc->window->deviceHeight;
+        surface->scale = dc->window->scale;
         return surface->pixels && surface->width > 0 && surface->height > 0 &&
                dc->window->pixels.size() >= size_t(surface->width) * size_t(surface->height);
     }
     if (dc->bitmap) {
         surface->pixels = dc->bitmap->pixels.data();
-        surface->width = dc->bitmap->width;
-        surface->height = dc->bitmap->height;
+        surface->width = dc->bitmap->deviceWidth;
+        surface->height = dc->bitmap->deviceHeight;
+        surface->scale = dc->bitmap->scale;
         return true;
     }
     return false;
+}
+
+int DC_Scale(DCOBJ* dc) {
+    if (dc->window) return dc->window->scale;
+    if (dc->bitmap && !dc->bitmap->hdr.stock) return dc->bitmap->scale;
+    return dc->scale;
 }
 
 void DC_Touched(DCOBJ* dc, const RECT& rect) {
     WND* window = dc->window;
     if (!window) return;
     RECT r = {std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0),
-              std::min<LONG>(rect.right, window->clientWidth),
-              std::min<LONG>(rect.bottom, window->clientHeight)};
+              std::min<LONG>(rect.right, window->deviceWidth),
+              std::min<LONG>(rect.bottom, window->deviceHeight)};
     if (r.left >= r.right || r.top >= r.bottom) return;
     if (!window->dirtyAny) {
         window->dirty = r;
@@ -176,13 +186,13 @@ uint32_t DC_Pixel(DCOBJ* dc, COLORREF colour) {
 // asked about but not drawn on. Every call gives a fresh DC with default state, as a window
 // without CS_OWNDC gets from Win32.
 HDC WINAPI GetDC(HWND window) {
-    if (!window) return DC_Handle(DC_Create(nullptr, true, nullptr));
+    if (!window) return DC_Handle(DC_Create(nullptr, true, nullptr, SCALE_Current()));
     WND* wnd = WIN_FromHandle(window);
     if (!wnd) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return DC_Handle(DC_Create(wnd, false, nullptr));
+    return DC_Handle(DC_Create(wnd, false, nullptr, wnd->scale));
 }
 
 // ReleaseDC: 1 for a window or screen DC (the window then shows what was drawn), 0 for anything
@@ -198,10 +208,13 @@ int WINAPI ReleaseDC(HWND window, HDC dc) {
 }
 
 // CreateCompatibleDC: a memory DC holding the 1x1 monochrome stock bitmap. Every DC of the layer
-// is 32 bits per pixel, so any valid DC (or null, the screen) serves as the model.
+// is 32 bits per pixel, so any valid DC (or null, the screen) serves as the model; the model's
+// scale is the one of the bitmaps made compatible with the new DC.
 HDC WINAPI CreateCompatibleDC(HDC dc) {
-    if (dc && !DC_FromHandle(dc)) return nullptr;
-    return DC_Handle(DC_Create(nullptr, false, &DC_Stock()->bitmap));
+    DCOBJ* model = dc ? DC_FromHandle(dc) : nullptr;
+    if (dc && !model) return nullptr;
+    int scale = model ? DC_Scale(model) : SCALE_Current();
+    return DC_Handle(DC_Create(nullptr, false, &DC_Stock()->bitmap, scale));
 }
 
 // DeleteDC: frees a memory DC; its selected bitmap becomes free to select elsewhere or delete.
@@ -217,7 +230,8 @@ BOOL WINAPI DeleteDC(HDC dc) {
 
 // GetDeviceCaps: a true-colour display at 96 dots per inch: 32 bits per pixel, one plane, no
 // palette (RASTERCAPS without RC_PALETTE, NUMCOLORS -1, SIZEPALETTE 0); HORZRES and VERTRES are
-// the screen's for every DC, as for Win32's display-compatible DCs.
+// the screen's for every DC, as for Win32's display-compatible DCs. At a drawing scale the answers
+// stay logical, as GDI scaling gives them: the screen in logical pixels, and 96 dots per inch.
 int WINAPI GetDeviceCaps(HDC dc, int index) {
     if (!DC_FromHandle(dc)) return 0;
     int width = 0, height = 0;
@@ -364,12 +378,14 @@ int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer) {
 // ---------------------------------------------------------------------------------------------
 // Simple drawing
 
-// GetPixel: the colour at a logical point; CLR_INVALID outside the surface or for a screen DC.
+// GetPixel: the colour at a logical point (at a scale, of the first device pixel of that logical
+// pixel); CLR_INVALID outside the surface or for a screen DC.
 COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
     DCOBJ* object = DC_FromHandle(dc);
     SURFACE surface;
     if (!object || !DC_Surface(object, &surface)) return CLR_INVALID;
-    long dx = long(x) - object->windowOrigin.x, dy = long(y) - object->windowOrigin.y;
+    int64_t dx = SCALE_ToDevice(int64_t(x) - object->windowOrigin.x, surface.scale);
+    int64_t dy = SCALE_ToDevice(int64_t(y) - object->windowOrigin.y, surface.scale);
     if (dx < 0 || dy < 0 || dx >= surface.width || dy >= surface.height) return CLR_INVALID;
     return PIXEL_ToColorref(surface.pixels[dy * surface.width + dx]);
 }
@@ -391,10 +407,11 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     SURFACE surface;
     if (!object || !rect || !fill || !DC_Surface(object, &surface)) return 0;
     if (fill->hollow) return 1;
-    long left = std::max<long>(long(rect->left) - object->windowOrigin.x, 0);
-    long top = std::max<long>(long(rect->top) - object->windowOrigin.y, 0);
-    long right = std::min<long>(long(rect->right) - object->windowOrigin.x, surface.width);
-    long bottom = std::min<long>(long(rect->bottom) - object->windowOrigin.y, surface.height);
+    RECT device = SCALE_DeviceRect(*rect, object->windowOrigin, surface.scale);
+    long left = std::max<long>(device.left, 0);
+    long top = std::max<long>(device.top, 0);
+    long right = std::min<long>(device.right, surface.width);
+    long bottom = std::min<long>(device.bottom, surface.height);
     if (left >= right || top >= bottom) return 1;
     uint32_t pixel = DC_Pixel(object, fill->colour);
     for (long y = top; y < bottom; y++)

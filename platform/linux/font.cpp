@@ -306,9 +306,11 @@ static void FONT_PixelsPerEm(const FONTOBJ* font, const FONT_MATCH& match, doubl
     *x = width != 0 ? std::abs(double(width)) * file->unitsPerEm / match.averageWidth : *y;
 }
 
-// The face behind a font, matched and loaded on first use; null when none can be had.
-static FONT_FACE* FONT_Resolve(FONTOBJ* font) {
-    if (font->face) return font->face;
+// The face behind a font at a scale, matched and loaded on first use; null when none can be had.
+// At another scale than 1 it is the same face at the scaled size, kept beside the font's own.
+static FONT_FACE* FONT_Resolve(FONTOBJ* font, int scale = SCALE_ONE) {
+    if (scale == SCALE_ONE && font->face) return font->face;
+    if (scale != SCALE_ONE && font->scaledAt == scale) return font->scaledFace;
     FONT_CACHE* cache = FONT_Cache();
     if (!cache) return nullptr;
     std::string family;
@@ -323,13 +325,20 @@ static FONT_FACE* FONT_Resolve(FONTOBJ* font) {
     double x, y;
     FONT_PixelsPerEm(font, match, &x, &y);
     font->averageWidth = match.averageWidth;
-    font->face = FONT_FaceAt(match, x, y);
-    if (font->face) {
-        font->face->family = family;
-        font->face->weight = weight;
-        font->face->slant = slant;
+    double factor = double(scale) / SCALE_ONE;
+    FONT_FACE* face = FONT_FaceAt(match, x * factor, y * factor);
+    if (face) {
+        face->family = family;
+        face->weight = weight;
+        face->slant = slant;
     }
-    return font->face;
+    if (scale == SCALE_ONE) {
+        font->face = face;
+    } else {
+        font->scaledFace = face;
+        font->scaledAt = scale;
+    }
+    return face;
 }
 
 // CreateFontIndirectA: keeps the LOGFONTA; the face is matched when the font is first measured or
@@ -479,8 +488,8 @@ static FONT_FACE* FONT_Fallback(FONT_FACE* face, char32_t character) {
     return chosen;
 }
 
-const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character) {
-    FONT_FACE* face = FONT_Resolve(font);
+const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character, int scale) {
+    FONT_FACE* face = FONT_Resolve(font, scale);
     if (!face) return nullptr;
     auto found = face->glyphs.find(character);
     if (found != face->glyphs.end()) return &found->second;

@@ -81,6 +81,7 @@ bool PLATFORM_Init(void) {
         return false;
     }
     SDL_StopTextInput();
+    SCALE_Start(SDL_GetCurrentVideoDriver());
     INIT_state.initialised = true;
     return true;
 }
@@ -95,6 +96,7 @@ void PLATFORM_Shutdown(void) {
     EVENT_Shutdown();
     CURSOR_Shutdown();
     TESTING_Shutdown();
+    SCALE_Shutdown();
     if (INIT_state.initialised) SDL_Quit();
     INIT_state = {};
 }

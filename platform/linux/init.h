@@ -5,8 +5,14 @@
 // Initialises the layer as the program's main() does: SDL video on the display, or with the
 // driver SDL_VIDEODRIVER names (dummy or offscreen for the tools and tests). Returns false, after
 // one line on stderr, when SDL cannot start, and when no driver is named and no display can be
-// opened. Safe to call more than once.
+// opened. Safe to call more than once. On a display it takes the drawing scale that the
+// environment asks for (INIMENU_SCALE, else GDK_SCALE, else Xft.dpi / 96; 1 on headless drivers).
 bool PLATFORM_Init(void);
+// Sets the drawing scale of the windows made from now on, for a tool that renders headless (whose
+// driver has no screen) or tests: a decimal factor from 1 to 8 ("1.5"), rounded to quarter steps,
+// kept whatever the environment says and whatever the size of the screen. False, with nothing
+// changed, for any other text. PLATFORM_Shutdown forgets it.
+bool PLATFORM_SetScale(const char* factor);
 // Destroys every window still alive (with its messages), forgets the queue, the input held, the
 // cursors and the classes, and shuts SDL down. PLATFORM_Init may start the layer again after it.
 void PLATFORM_Shutdown(void);

@@ -15,6 +15,7 @@
 //   string.cpp    STRING_    lstrcmpA, lstrcmpiA, lstrlenA, lstrcpynA
 //   locale.cpp    LOCALE_    the language code and GetACP from the POSIX locale
 //   codepage.cpp  CP_        every conversion between the ANSI code pages, Unicode and UTF-8
+//   scale.cpp     SCALE_     the drawing scale: device pixels per logical pixel
 //   dc.cpp        DC_        device contexts, stock objects, selection, deletion
 //   bitmap.cpp    BMP_       bitmaps, BitBlt, StretchDIBits
 //   palette.cpp              logical palettes
@@ -86,12 +87,60 @@ OBJHDR* OBJ_Check(const void* handle, OBJKIND kind);
 int OBJ_LiveCount(OBJKIND kind);
 
 // ---------------------------------------------------------------------------------------------
-// Pixel surfaces. Every drawable is 32 bits per pixel, 0x00RRGGBB, rows top-down, no padding.
+// The drawing scale (scale.cpp), as Windows' GDI scaling gives it to a program that draws in
+// pixels: the program's coordinates stay logical (picture pixels), while windows and the bitmaps
+// made for them hold device pixels at a factor, a whole number of quarters (4 is 1, 6 is 1.5, 8
+// is 2). Device pixel d of a surface shows logical pixel SCALE_ToLogical(d): the one its centre
+// lies in; logical edge x falls on device edge SCALE_ToDevice(x). At 4 both are the identity.
+
+constexpr int SCALE_ONE = 4;
+constexpr int SCALE_MAX = 32;  // 8: beyond any screen, and a bound on the memory of a surface
+
+inline int64_t SCALE_FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline int64_t SCALE_ToDevice(int64_t logical, int scale) {
+    return SCALE_FloorDiv(logical * scale + 1, SCALE_ONE);
+}
+inline int64_t SCALE_ToLogical(int64_t device, int scale) {
+    return SCALE_FloorDiv(device * SCALE_ONE + 2, scale);
+}
+// The device rectangle of a logical one on a surface whose DC has the origin given (each edge
+// less the origin, then mapped), each edge kept within +-2^30.
+RECT SCALE_DeviceRect(const RECT& logical, POINT origin, int scale);
+
+// A factor written as a decimal number ("1", "1.5", "2"; blanks around it allowed): its quarters,
+// rounded to the nearest quarter, at least 1 and at most 8. False for any other text (a sign, an
+// exponent, a comma) and for 0.
+bool SCALE_Parse(const char* text, int* scale);
+// The factor the environment asks for: INIMENU_SCALE when set, else GDK_SCALE, else the X resource
+// Xft.dpi over 96 (asked of xftDpi only when it is needed; null or "" for none), else 1. A value
+// that is not a factor is reported on stderr and passed over.
+int SCALE_Choose(const char* inimenuScale, const char* gdkScale, std::string (*xftDpi)(void));
+// The factor for surfaces made from now on; SCALE_Fitted: whether it came from the environment and
+// is lowered for windows that would not fit the screen (a tool's factor is kept as it is).
+int SCALE_Current(void);
+bool SCALE_Fitted(void);
+// Sets the factor in use (PLATFORM_Init from the environment, a tool's own, a lowered one).
+void SCALE_Set(int scale, bool fitted);
+// The factor PLATFORM_Init takes once SDL runs the video driver named: a tool's when one was set,
+// else the environment's (Xft.dpi on X11 only); 1 on SDL's headless drivers (dummy, offscreen),
+// which have no screen whose density could matter.
+void SCALE_Start(const char* videoDriver);
+// Forgets the factor (PLATFORM_Shutdown).
+void SCALE_Shutdown(void);
+// What a GTK helper program (zenity) needs in its environment to draw at a factor: GDK_SCALE, its
+// whole part, and GDK_DPI_SCALE, the rest, less what GTK takes from Xft.dpi by itself. Empty at 1,
+// where the helpers get the environment as it is.
+std::vector<std::string> SCALE_HelperVariables(int scale);
+
+// ---------------------------------------------------------------------------------------------
+// Pixel surfaces. Every drawable is 32 bits per pixel, 0x00RRGGBB, rows top-down, no padding;
+// width and height count device pixels, scale says how many there are to a logical pixel.
 
 struct SURFACE {
     uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
+    int scale = SCALE_ONE;
 };
 
 inline uint32_t PIXEL_FromColorref(COLORREF c) {
@@ -108,9 +157,12 @@ struct DCOBJ;
 
 struct BITMAPOBJ {
     OBJHDR hdr;
-    int width = 0;
+    int width = 0;  // logical, as GetObjectA reports it
     int height = 0;
-    std::vector<uint32_t> pixels;  // width * height
+    int scale = SCALE_ONE;
+    int deviceWidth = 0;  // the pixels held: the logical size at the scale
+    int deviceHeight = 0;
+    std::vector<uint32_t> pixels;  // deviceWidth * deviceHeight
     DCOBJ* selectedInto = nullptr;
     int bitsPixel = 32;  // as GetObjectA reports it: 1 for the default bitmap of a memory DC
 };
@@ -135,6 +187,8 @@ struct FONTOBJ {
     LOGFONTA logFont{};
     bool systemFont = false;  // the default font of a device context (Windows' System font)
     FONT_FACE* face = nullptr;
+    FONT_FACE* scaledFace = nullptr;  // the face at scaledAt (another factor than 1), for drawing
+    int scaledAt = 0;
     int averageWidth = 0;  // font units: the Windows face's average width that sizes the face
     int selectCount = 0;
 };
@@ -146,6 +200,7 @@ struct DCOBJ {
     WND* window = nullptr;        // window device context: draws into the window's client pixels
     bool screen = false;          // GetDC(NULL): the whole screen, nothing can be drawn
     BITMAPOBJ* bitmap = nullptr;  // memory device context: the selected bitmap
+    int scale = SCALE_ONE;  // a screen or memory DC's: that of the DC it was made compatible with
     FONTOBJ* font = nullptr;      // never null: the stock System font by default
     PALETTEOBJ* palette = nullptr;  // never null: the stock default palette by default
     BRUSHOBJ* brush = nullptr;
@@ -157,7 +212,11 @@ struct DCOBJ {
 
 // The pixels a device context draws into; false when it has none (a screen DC).
 bool DC_Surface(DCOBJ* dc, SURFACE* surface);
-// Records that a rectangle of a window DC's pixels changed, so the window presents it.
+// The scale of what a DC draws into, which bitmaps made compatible with it take: its window's, its
+// selected bitmap's, else its own.
+int DC_Scale(DCOBJ* dc);
+// Records that a rectangle of a window DC's pixels (device pixels) changed, so the window
+// presents it.
 void DC_Touched(DCOBJ* dc, const RECT& rect);
 DCOBJ* DC_FromHandle(HDC dc);
 // Releases every DC that still belongs to a window being destroyed.
@@ -184,8 +243,9 @@ bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics);
 // drawn (which waits for it) does not wait as long; the executables call it before SDL starts.
 void FONT_StartLoading(void);
 // The glyph of a character, from a fallback face when the font's own face lacks it (the face's
-// missing-glyph box when no face has it); null when no face can be loaded.
-const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character);
+// missing-glyph box when no face has it); null when no face can be loaded. At another scale than
+// 1 the glyph is rendered afresh from the face at the scaled size (its metrics stay the font's).
+const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character, int scale = SCALE_ONE);
 
 // ---------------------------------------------------------------------------------------------
 // Windows: records, geometry, focus, painting, messages, input (window.cpp ... sdlevent.cpp)
@@ -220,10 +280,13 @@ struct WND {
     WND* owner = nullptr;
     HMENU menuId = nullptr;
     RECT windowRect{};  // outer rectangle in screen coordinates (a child's: in its parent)
-    int clientWidth = 0;
+    int clientWidth = 0;  // logical, as the program sees it
     int clientHeight = 0;
-    std::vector<uint32_t> pixels;  // the client area, clientWidth * clientHeight
-    RECT dirty{};                  // pixels changed since the last present
+    int scale = SCALE_ONE;  // the client pixels' (a child's: its top-level window's)
+    int deviceWidth = 0;    // the client area at the scale
+    int deviceHeight = 0;
+    std::vector<uint32_t> pixels;  // the client area, deviceWidth * deviceHeight
+    RECT dirty{};                  // device pixels changed since the last present
     bool dirtyAny = false;
     RECT update{};  // the update region (its bounding rectangle)
     bool updateAny = false;
@@ -271,13 +334,22 @@ bool WINPOS_HasCaption(const WND* window);
 // point, searched depth first (the window itself when no child is there).
 POINT WINPOS_ClientOrigin(WND* window);
 WND* WINPOS_ChildAt(WND* window, POINT client);
-// Size of the screen (the primary display) in pixels.
+// Size of the screen (the primary display): in device pixels, and in logical pixels at the
+// factor in use, as the program sees it.
+void WINPOS_DeviceScreenSize(int* width, int* height);
 void WINPOS_ScreenSize(int* width, int* height);
 // Replaces CW_USEDEFAULT in a new window's place and size as Win32 does for its style.
 void WINPOS_Defaults(DWORD style, int* x, int* y, int* width, int* height);
-// Sets the outer rectangle (each side limited to 0..8192) and sizes the client pixels to follow,
-// keeping what overlaps; true when the client size changed. Sends nothing.
-bool WINPOS_SetRect(WND* window, int x, int y, int width, int height);
+// Sets the outer rectangle (each side limited to 0..8192 device pixels) and sizes the client
+// pixels to follow at the scale (a child's: its top-level window's), keeping what overlaps at an
+// unchanged scale; true when the client size or the scale changed. Sends nothing.
+bool WINPOS_SetRect(WND* window, int x, int y, int width, int height, int scale);
+// The factor a top-level window of that outer size gets: the one in use, lowered first when the
+// environment's factor would not let it fit the screen (then *x and *y move so that the window
+// keeps its centre on the screen).
+int WINPOS_Fit(int* x, int* y, int width, int height);
+// A point in logical screen coordinates on the device's screen.
+POINT WINPOS_DevicePoint(POINT logical, int scale);
 // WM_MOVE's lParam: the client area's position (a child's within its parent's client area).
 LPARAM WINPOS_MoveParam(WND* window);
 // The desktop moved, minimised or restored a window.
@@ -462,8 +534,10 @@ void SHELL_ReapChildren(void);
 void SHELL_EndHelpers(void);
 // Runs a program found on PATH with its standard output on a pipe (standard error discarded),
 // reads the output to its end and waits for the program. Returns 0 with output and the wait status,
-// or the errno of a failed start (ENOENT: no such program).
-int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output, int* status);
+// or the errno of a failed start (ENOENT: no such program). variables ("NAME=value") are set in
+// the program's environment, replacing those of the same name.
+int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output, int* status,
+                     const std::vector<std::string>& variables = {});
 
 // ---------------------------------------------------------------------------------------------
 // The layer as a whole (init.cpp; PLATFORM_Init and PLATFORM_Shutdown are in init.h).

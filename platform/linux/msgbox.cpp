@@ -1,6 +1,8 @@
 // Message boxes: MessageBoxA keeps Win32's bookkeeping (the owner disabled while the box is up,
 // then enabled, activated and repainted) and hands the box to the desktop; MSGBOX_Real shows it
-// with SDL's own box, with zenity when SDL cannot show one, and on stderr without a display.
+// with SDL's own box, with zenity when SDL cannot show one, and on stderr without a display. At a
+// drawing scale above 1 zenity comes first: SDL's X11 box draws with a fixed core font and fixed
+// sizes and cannot follow a factor, while zenity is told it (SCALE_HelperVariables).
 #include "linux/desktop.h"
 #include "linux/internal.h"
 
@@ -241,11 +243,12 @@ static MSGBOX_ZENITY MSGBOX_ZenityCommand(const std::string& text, LPCSTR captio
 }
 
 static bool MSGBOX_Zenity(const std::string& text, LPCSTR caption, const MSGBOX_TYPE& t,
-                          UINT type, int* answer) {
+                          UINT type, int scale, int* answer) {
     MSGBOX_ZENITY z = MSGBOX_ZenityCommand(text, caption, t, type);
     std::string output;
     int status = 0;
-    if (SHELL_RunAndWait(z.args, &output, &status) != 0 || !WIFEXITED(status) ||
+    if (SHELL_RunAndWait(z.args, &output, &status, SCALE_HelperVariables(scale)) != 0 ||
+        !WIFEXITED(status) ||
         WEXITSTATUS(status) > 1)
         return false;
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
@@ -256,16 +259,23 @@ static bool MSGBOX_Zenity(const std::string& text, LPCSTR caption, const MSGBOX_
 }
 
 // The real desktop's box: SDL's, with the owner's SDL window as its parent; zenity when SDL cannot
-// show its own (both with the tabs expanded, MSGBOX_Text); with no display at all, a line on stderr and the answer of a closed box (IDOK for
-// MB_OK, IDCANCEL where there is a Cancel button, IDNO for Yes/No, IDABORT for Abort/Retry/Ignore).
+// show its own, and first at a drawing scale above 1 (the owner's, else the one in use); both with
+// the tabs expanded (MSGBOX_Text). With no display at all, a line on stderr and the answer of a
+// closed box (IDOK for MB_OK, IDCANCEL where there is a Cancel button, IDNO for Yes/No, IDABORT
+// for Abort/Retry/Ignore).
 int MSGBOX_Real(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const MSGBOX_TYPE* t = MSGBOX_Find(type);
     if (!t) t = &MSGBOX_types[0];
     std::string shown = MSGBOX_Text(text ? text : "");
     caption = caption ? caption : "Error";
     int answer = t->closedId;
-    if (MSGBOX_HaveDisplay() && (MSGBOX_Sdl(owner, shown, caption, *t, type, &answer) ||
-                                 MSGBOX_Zenity(shown, caption, *t, type, &answer)))
+    WND* top = WIN_TopLevel(WIN_FromHandle(owner));
+    int scale = top ? top->scale : SCALE_Current();
+    bool zenityFirst = scale > SCALE_ONE;
+    if (MSGBOX_HaveDisplay() &&
+        ((zenityFirst && MSGBOX_Zenity(shown, caption, *t, type, scale, &answer)) ||
+         MSGBOX_Sdl(owner, shown, caption, *t, type, &answer) ||
+         (!zenityFirst && MSGBOX_Zenity(shown, caption, *t, type, scale, &answer))))
         return answer;
     MSGBOX_Print(shown, caption, *t);
     return t->closedId;

@@ -31,7 +31,8 @@ static void PAINT_ExitAfterFirstPresent(void) {
     if (PAINT_state.exitAfterPresent) std::_Exit(0);
 }
 
-// The changed part of the client pixels goes to the SDL window surface, converted to its format
+// The changed part of the client pixels (device pixels) goes to the SDL window surface, converted
+// to its format
 // (the surface is fetched on every present, so a resized window gets its new one). Hidden and
 // minimised windows keep their changes until they are shown.
 void PAINT_Present(WND* window) {
@@ -42,16 +43,16 @@ void PAINT_Present(WND* window) {
     RECT d = window->dirty;
     d.left = std::max<LONG>(d.left, 0);
     d.top = std::max<LONG>(d.top, 0);
-    d.right = std::min<LONG>({d.right, window->clientWidth, surface->w});
-    d.bottom = std::min<LONG>({d.bottom, window->clientHeight, surface->h});
+    d.right = std::min<LONG>({d.right, window->deviceWidth, surface->w});
+    d.bottom = std::min<LONG>({d.bottom, window->deviceHeight, surface->h});
     window->dirtyAny = false;
     if (d.right <= d.left || d.bottom <= d.top) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    const uint32_t* src = &window->pixels[size_t(d.top) * window->clientWidth + d.left];
+    const uint32_t* src = &window->pixels[size_t(d.top) * window->deviceWidth + d.left];
     auto* dst = static_cast<uint8_t*>(surface->pixels) + size_t(d.top) * surface->pitch +
                 size_t(d.left) * surface->format->BytesPerPixel;
     SDL_ConvertPixels(d.right - d.left, d.bottom - d.top, SDL_PIXELFORMAT_RGB888, src,
-                      window->clientWidth * 4, surface->format->format, dst, surface->pitch);
+                      window->deviceWidth * 4, surface->format->format, dst, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_Rect r{d.left, d.top, d.right - d.left, d.bottom - d.top};
     SDL_UpdateWindowSurfaceRects(window->sdl, &r, 1);
@@ -59,8 +60,8 @@ void PAINT_Present(WND* window) {
 }
 
 void PAINT_DirtyAll(WND* window) {
-    window->dirty = {0, 0, window->clientWidth, window->clientHeight};
-    window->dirtyAny = window->clientWidth > 0 && window->clientHeight > 0;
+    window->dirty = {0, 0, window->deviceWidth, window->deviceHeight};
+    window->dirtyAny = window->deviceWidth > 0 && window->deviceHeight > 0;
 }
 
 void PAINT_Shutdown(void) { PAINT_state = {}; }

@@ -118,11 +118,13 @@ struct EVENT_MOUSE {
 // negative), else to the enabled window under the pointer inside the event's window; nowhere when
 // that window takes no input (EVENT_Refuses), as a disabled window gets no mouse input on Win32.
 // The event's window comes from its window id, never from SDL's mouse focus (headless drivers
-// have none).
-static EVENT_MOUSE EVENT_MouseTarget(Uint32 windowId, int x, int y) {
+// have none). SDL gives device pixels: at a drawing scale the position is divided back to the
+// logical pixel shown there, so the program's hit tests and the capture work unchanged.
+static EVENT_MOUSE EVENT_MouseTarget(Uint32 windowId, int deviceX, int deviceY) {
     EVENT_MOUSE m{nullptr, {0, 0}, {0, 0}, false};
     WND* top = WIN_FromSdlId(windowId);
     if (!top) return m;
+    int x = int(SCALE_ToLogical(deviceX, top->scale)), y = int(SCALE_ToLogical(deviceY, top->scale));
     POINT origin = WINPOS_ClientOrigin(top);
     m.screen = {origin.x + x, origin.y + y};
     CURSOR_TrackPosition(m.screen.x, m.screen.y);

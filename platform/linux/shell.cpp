@@ -265,22 +265,38 @@ HINSTANCE WINAPI ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR para
     return DESKTOP_Get()->shellExecute(owner, verb, file, parameters, directory, showCommand);
 }
 
+// The process's environment with the variables ("NAME=value") set, as a program's envp; the
+// strings stay those of environ and of variables.
+static std::vector<char*> SHELL_Environment(const std::vector<std::string>& variables) {
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry; entry++) {
+        bool replaced = false;
+        for (const std::string& v : variables)
+            replaced |= std::strncmp(*entry, v.c_str(), v.find('=') + 1) == 0;
+        if (!replaced) envp.push_back(*entry);
+    }
+    for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
+    return envp;
+}
+
 // For the dialog and box programs: what they show is modal, so the program is waited for; its
 // standard error (toolkit chatter) is discarded.
-int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output,
-                              int* status) {
+int SHELL_RunAndWait(const std::vector<std::string>& args, std::string* output, int* status,
+                     const std::vector<std::string>& variables) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp = SHELL_Environment(variables);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (error == 0) {

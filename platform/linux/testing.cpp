@@ -24,15 +24,15 @@ bool TEST_ReadClient(HWND window, std::vector<uint32_t>* pixels, int* width, int
     WND* w = WIN_FromHandle(window);
     if (!w || !pixels) return false;
     *pixels = w->pixels;
-    if (width) *width = w->clientWidth;
-    if (height) *height = w->clientHeight;
+    if (width) *width = w->deviceWidth;
+    if (height) *height = w->deviceHeight;
     return true;
 }
 
 COLORREF TEST_ClientPixel(HWND window, int x, int y) {
     WND* w = WIN_FromHandle(window);
-    if (!w || x < 0 || y < 0 || x >= w->clientWidth || y >= w->clientHeight) return CLR_INVALID;
-    return PIXEL_ToColorref(w->pixels[size_t(y) * w->clientWidth + x]);
+    if (!w || x < 0 || y < 0 || x >= w->deviceWidth || y >= w->deviceHeight) return CLR_INVALID;
+    return PIXEL_ToColorref(w->pixels[size_t(y) * w->deviceWidth + x]);
 }
 
 TEST_COUNTS TEST_Counts(void) {
@@ -54,15 +54,15 @@ void TEST_SetActiveWindow(HWND window) {
 // ---------------------------------------------------------------------------------------------
 // Queued input
 
-// The SDL window and the position in its client area of a point in a window's client area; null
-// window: the active window.
+// The SDL window and the position in its client area of a point in a window's client area, in
+// device pixels as SDL gives them; null window: the active window.
 static Uint32 TESTING_Target(HWND window, int* x, int* y) {
     WND* w = WIN_FromHandle(window ? window : GetActiveWindow());
     if (!w) return 0;
     WND* top = WIN_TopLevel(w);
     POINT o = WINPOS_ClientOrigin(w), t = WINPOS_ClientOrigin(top);
-    *x += o.x - t.x;
-    *y += o.y - t.y;
+    *x += int(SCALE_ToDevice(o.x - t.x, top->scale));
+    *y += int(SCALE_ToDevice(o.y - t.y, top->scale));
     return top->sdl ? SDL_GetWindowID(top->sdl) : 0;
 }
 

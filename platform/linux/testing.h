@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-// A window's client pixels, 0x00RRGGBB, rows top-down. False for a bad handle.
+// A window's client pixels as the screen shows them, 0x00RRGGBB, rows top-down: device pixels, so
+// at a drawing scale (PLATFORM_SetScale) the width and height are the client size at the scale.
+// False for a bad handle.
 bool TEST_ReadClient(HWND window, std::vector<uint32_t>* pixels, int* width, int* height);
-// One client pixel as a COLORREF (0x00BBGGRR); CLR_INVALID outside the client area.
+// One client pixel (device pixel, as TEST_ReadClient counts them) as a COLORREF (0x00BBGGRR);
+// CLR_INVALID outside the client area.
 COLORREF TEST_ClientPixel(HWND window, int x, int y);
 
 // Live objects of the layer, for leak checks.
@@ -30,6 +33,8 @@ void TEST_SetActiveWindow(HWND window);
 
 // Queues input as the desktop would deliver it, through the same SDL event path as real input.
 // window null means the window that has the keyboard focus. Key codes are virtual keys (VK_*).
+// Mouse positions are in the window's client area in device pixels, as the desktop gives them
+// (the client pixels at scale 1).
 void TEST_PushMouseMove(HWND window, int x, int y);
 void TEST_PushMouseButton(HWND window, int button, bool down, int x, int y);  // 1 left, 3 right
 void TEST_PushKey(HWND window, int virtualKey, bool down);

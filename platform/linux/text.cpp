@@ -1,6 +1,11 @@
 // Text output: DrawTextA's formatting (lines, word breaks, alignment, prefixes, tabs, clipping),
 // TextOutA and GetTextExtentPoint32A. Bytes are ANSI in the code page GetACP() names and are
 // converted whole before anything is measured, so a double-byte character is never split.
+//
+// At a drawing scale text is laid out in logical pixels with the font's own metrics and advances,
+// so that lines break, clip and stand where they do at scale 1, and drawn as GDI scaling draws it:
+// each glyph rasterised afresh at the scaled size and placed at the device position of its logical
+// pen position.
 #include "linux/internal.h"
 
 #include <algorithm>
@@ -134,6 +139,12 @@ struct TEXT_TARGET {
     RECT touched;
 };
 
+// A logical coordinate (relative to the DC's origin) as a device one on the target.
+static LONG TEXT_Device(const TEXT_TARGET& target, int64_t logical) {
+    return LONG(std::clamp<int64_t>(SCALE_ToDevice(logical, target.surface.scale), -(1 << 30),
+                                    1 << 30));
+}
+
 static void TEXT_Touch(TEXT_TARGET& target, RECT r) {
     r = {std::max(r.left, target.clip.left), std::max(r.top, target.clip.top),
          std::min(r.right, target.clip.right), std::min(r.bottom, target.clip.bottom)};
@@ -146,8 +157,9 @@ static void TEXT_Touch(TEXT_TARGET& target, RECT r) {
              std::max(t.bottom, r.bottom)};
 }
 
-// Fills a rectangle of device pixels, clipped.
+// Fills a rectangle given in logical pixels relative to the DC's origin, clipped.
 static void TEXT_Fill(TEXT_TARGET& target, RECT r, uint32_t pixel) {
+    r = SCALE_DeviceRect(r, {0, 0}, target.surface.scale);
     r = {std::max(r.left, target.clip.left), std::max(r.top, target.clip.top),
          std::min(r.right, target.clip.right), std::min(r.bottom, target.clip.bottom)};
     for (LONG y = r.top; y < r.bottom; y++)
@@ -156,7 +168,8 @@ static void TEXT_Fill(TEXT_TARGET& target, RECT r, uint32_t pixel) {
     TEXT_Touch(target, r);
 }
 
-// Blends a glyph's coverage in the colour over what is below, clipped.
+// Blends a glyph's coverage in the colour over what is below, clipped; pen and baseline in device
+// pixels.
 static void TEXT_Blend(TEXT_TARGET& target, const FONT_GLYPH& glyph, int penX, int baseline,
                        uint32_t colour) {
     int x0 = penX + glyph.left, y0 = baseline - glyph.top;
@@ -180,7 +193,8 @@ static void TEXT_Blend(TEXT_TARGET& target, const FONT_GLYPH& glyph, int penX, i
     TEXT_Touch(target, box);
 }
 
-// Draws one laid-out line with its cell's top-left corner at (x, y), device pixels.
+// Draws one laid-out line with its cell's top-left corner at (x, y), logical pixels relative to
+// the DC's origin.
 static void TEXT_DrawLine(TEXT_LAYOUT& layout, TEXT_TARGET& target, const TEXT_LINE& line, int x,
                           int y) {
     const FONT_METRICS& m = layout.metrics;
@@ -189,12 +203,14 @@ static void TEXT_DrawLine(TEXT_LAYOUT& layout, TEXT_TARGET& target, const TEXT_L
         TEXT_Fill(target, RECT{x, y, x + line.width, y + height},
                   DC_Pixel(target.dc, target.dc->bkColour));
     uint32_t colour = DC_Pixel(target.dc, target.dc->textColour);
+    LONG baseline = TEXT_Device(target, int64_t(y) + m.tm.tmAscent);
     int pen = 0;
     for (size_t i = line.start; i < line.end; i++) {
         int advance = TEXT_Advance(layout, i, pen);
         char32_t c = layout.chars[i].character;
-        const FONT_GLYPH* glyph = c >= 0x20 ? FONT_GetGlyph(layout.font, c) : nullptr;
-        if (glyph) TEXT_Blend(target, *glyph, x + pen, y + m.tm.tmAscent, colour);
+        const FONT_GLYPH* glyph =
+            c >= 0x20 ? FONT_GetGlyph(layout.font, c, target.surface.scale) : nullptr;
+        if (glyph) TEXT_Blend(target, *glyph, TEXT_Device(target, int64_t(x) + pen), baseline, colour);
         if (layout.chars[i].underlined)
             TEXT_Fill(target,
                       RECT{x + pen, y + m.underlineTop, x + pen + advance,
@@ -211,15 +227,18 @@ static void TEXT_DrawLine(TEXT_LAYOUT& layout, TEXT_TARGET& target, const TEXT_L
                   colour);
 }
 
-// The target of a drawing call: the DC's surface, clipped to `clip` (device pixels) when given.
+// The target of a drawing call: the DC's surface, clipped to `clip` (logical pixels relative to
+// the DC's origin) when given.
 static bool TEXT_Target(DCOBJ* dc, const RECT* clip, TEXT_TARGET* target) {
     target->dc = dc;
     if (!DC_Surface(dc, &target->surface)) return false;
     target->clip = {0, 0, target->surface.width, target->surface.height};
-    if (clip)
-        target->clip = {
-            std::max(target->clip.left, clip->left), std::max(target->clip.top, clip->top),
-            std::min(target->clip.right, clip->right), std::min(target->clip.bottom, clip->bottom)};
+    if (clip) {
+        RECT d = SCALE_DeviceRect(*clip, {0, 0}, target->surface.scale);
+        target->clip = {std::max(target->clip.left, d.left), std::max(target->clip.top, d.top),
+                        std::min(target->clip.right, d.right),
+                        std::min(target->clip.bottom, d.bottom)};
+    }
     target->touched = {0, 0, 0, 0};
     return true;
 }
@@ -266,17 +285,17 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format) 
         return int(total);
     }
     POINT origin = {TEXT_Clamp(object->windowOrigin.x), TEXT_Clamp(object->windowOrigin.y)};
-    RECT device = {box.left - origin.x, box.top - origin.y, box.right - origin.x,
-                   box.bottom - origin.y};
+    RECT local = {box.left - origin.x, box.top - origin.y, box.right - origin.x,
+                  box.bottom - origin.y};
     TEXT_TARGET target;
-    if (!TEXT_Target(object, (format & DT_NOCLIP) ? nullptr : &device, &target)) return result;
+    if (!TEXT_Target(object, (format & DT_NOCLIP) ? nullptr : &local, &target)) return result;
     LONG y = top - origin.y;
     for (const TEXT_LINE& line : layout.lines) {
-        LONG x = device.left;
+        LONG x = local.left;
         if (format & DT_CENTER)
-            x = device.left + (device.right - device.left - line.width) / 2;
+            x = local.left + (local.right - local.left - line.width) / 2;
         else if (format & DT_RIGHT)
-            x = device.right - line.width;
+            x = local.right - line.width;
         TEXT_DrawLine(layout, target, line, x, y);
         y += lineHeight;
     }

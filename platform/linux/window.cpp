@@ -129,9 +129,9 @@ static Uint32 WINDOW_SdlFlags(const WND* w) {
 }
 
 static bool WINDOW_CreateSdl(WND* w) {
-    POINT origin = WINPOS_ClientOrigin(w);
-    w->sdl = SDL_CreateWindow("", origin.x, origin.y, std::max(1, w->clientWidth),
-                              std::max(1, w->clientHeight), WINDOW_SdlFlags(w));
+    POINT origin = WINPOS_DevicePoint(WINPOS_ClientOrigin(w), w->scale);
+    w->sdl = SDL_CreateWindow("", origin.x, origin.y, std::max(1, w->deviceWidth),
+                              std::max(1, w->deviceHeight), WINDOW_SdlFlags(w));
     if (!w->sdl) {
         PLATFORM_Warn("cannot create a window: %s", SDL_GetError());
         return false;
@@ -192,6 +192,8 @@ static bool WINDOW_SendCreate(WND* w, CREATESTRUCTA* cs) {
 
 // CreateWindowExA: as Win32 for the class, the styles and the messages sent inside the call.
 // The SDL window of a top-level window is made hidden (no OpenGL); WS_VISIBLE shows it at the end.
+// A top-level window takes the drawing scale in use, lowered first when the window would not fit
+// the screen at the environment's factor (WINPOS_Fit, which may move it to keep its centre).
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
                             int x, int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
@@ -208,7 +210,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     }
     WINPOS_Defaults(style, &x, &y, &width, &height);
     WND* w = WINDOW_NewRecord(c, exStyle, style, parentWnd, menu, instance);
-    WINPOS_SetRect(w, x, y, width, height);
+    int scale = w->parent ? SCALE_ONE : WINPOS_Fit(&x, &y, width, height);
+    WINPOS_SetRect(w, x, y, width, height, scale);
     if (!w->parent && !WINDOW_CreateSdl(w)) {
         WINDOW_Free(w);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

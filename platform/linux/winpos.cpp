@@ -4,6 +4,10 @@
 // A window with a caption has an outer rectangle 20 pixels taller than its client area, the
 // caption standing above the client area, and no side borders. Without a window manager the screen
 // shows only the client area, at its place; with one, the manager adds its own frame.
+//
+// Places and sizes are logical, as the program gives them; at a drawing scale the SDL window stands
+// at the device position and size they map to, and its client pixels are device pixels. A window
+// that would not fit the screen at the factor from the environment lowers the factor (WINPOS_Fit).
 #include "linux/internal.h"
 
 #include <SDL.h>
@@ -40,11 +44,42 @@ WND* WINPOS_ChildAt(WND* window, POINT client) {
     return window;
 }
 
-void WINPOS_ScreenSize(int* width, int* height) {
+void WINPOS_DeviceScreenSize(int* width, int* height) {
     SDL_Rect r{0, 0, 1024, 768};
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayBounds(0, &r) != 0) r = {0, 0, 1024, 768};
     *width = r.w;
     *height = r.h;
+}
+
+void WINPOS_ScreenSize(int* width, int* height) {
+    WINPOS_DeviceScreenSize(width, height);
+    *width = int(SCALE_ToLogical(*width, SCALE_Current()));
+    *height = int(SCALE_ToLogical(*height, SCALE_Current()));
+}
+
+POINT WINPOS_DevicePoint(POINT logical, int scale) {
+    return {LONG(SCALE_ToDevice(logical.x, scale)), LONG(SCALE_ToDevice(logical.y, scale))};
+}
+
+// The factor stays as the environment asks while a window of this outer size fits the screen at
+// it; otherwise it is lowered a quarter at a time until the window fits, or to 1. A lowered factor
+// keeps the window's centre where the program put it on the screen, so a window centred on the
+// screen at the factor asked for is centred at the lowered one. Returns the factor in use.
+int WINPOS_Fit(int* x, int* y, int width, int height) {
+    int scale = SCALE_Current();
+    if (!SCALE_Fitted()) return scale;
+    int screenW, screenH;
+    WINPOS_DeviceScreenSize(&screenW, &screenH);
+    int fitted = scale;
+    while (fitted > SCALE_ONE &&
+           (SCALE_ToDevice(width, fitted) > screenW || SCALE_ToDevice(height, fitted) > screenH))
+        fitted--;
+    if (fitted == scale) return scale;
+    // (2x + width) * scale is eight times the centre's device position.
+    *x = int(SCALE_FloorDiv(SCALE_FloorDiv((2 * int64_t(*x) + width) * scale, fitted) - width, 2));
+    *y = int(SCALE_FloorDiv(SCALE_FloorDiv((2 * int64_t(*y) + height) * scale, fitted) - height, 2));
+    SCALE_Set(fitted, true);
+    return fitted;
 }
 
 // CW_USEDEFAULT, as Win32 gives it to overlapped windows: a place and a size of its choosing
@@ -64,36 +99,47 @@ void WINPOS_Defaults(DWORD style, int* x, int* y, int* width, int* height) {
     }
 }
 
-// Sizes are kept within 8192 pixels a side (SDL takes no window above 16384), which bounds the
-// memory a window's pixels take: a 65535 by 65535 picture would ask for 16 GiB. None is smaller
-// than nothing. Windows larger than the screen are otherwise made as asked, partly off it.
-static void WINPOS_LimitSize(int* width, int* height) {
-    *width = std::clamp(*width, 0, kLargestSide);
-    *height = std::clamp(*height, 0, kLargestSide);
+// Sizes are kept within 8192 device pixels a side (SDL takes no window above 16384), which bounds
+// the memory a window's pixels take: a 65535 by 65535 picture would ask for 16 GiB. None is
+// smaller than nothing. Windows larger than the screen are otherwise made as asked, partly off it.
+static void WINPOS_LimitSize(int scale, int* width, int* height) {
+    int largest = int(SCALE_ToLogical(kLargestSide, scale));
+    *width = std::clamp(*width, 0, largest);
+    *height = std::clamp(*height, 0, largest);
 }
 
-// Resizes the client pixels, keeping what overlaps the old picture.
-static void WINPOS_ResizePixels(WND* w, int width, int height) {
-    if (width == w->clientWidth && height == w->clientHeight && !w->pixels.empty()) return;
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
-    int keepW = std::min(width, w->clientWidth), keepH = std::min(height, w->clientHeight);
-    for (int y = 0; y < keepH; y++)
-        std::memcpy(&pixels[size_t(y) * width], &w->pixels[size_t(y) * w->clientWidth],
-                    size_t(keepW) * 4);
-    w->pixels.swap(pixels);
+// Resizes the client pixels to the device size, keeping what overlaps the old picture when the
+// scale stays (a new scale starts black: the window repaints).
+static void WINPOS_ResizePixels(WND* w, int width, int height, int scale) {
+    int deviceW = int(SCALE_ToDevice(width, scale)), deviceH = int(SCALE_ToDevice(height, scale));
     w->clientWidth = width;
     w->clientHeight = height;
+    if (deviceW == w->deviceWidth && deviceH == w->deviceHeight && scale == w->scale &&
+        !w->pixels.empty())
+        return;
+    std::vector<uint32_t> pixels(size_t(deviceW) * size_t(deviceH), 0);
+    int keepW = scale == w->scale ? std::min(deviceW, w->deviceWidth) : 0;
+    int keepH = scale == w->scale ? std::min(deviceH, w->deviceHeight) : 0;
+    for (int y = 0; y < keepH; y++)
+        std::memcpy(&pixels[size_t(y) * deviceW], &w->pixels[size_t(y) * w->deviceWidth],
+                    size_t(keepW) * 4);
+    w->pixels.swap(pixels);
+    w->deviceWidth = deviceW;
+    w->deviceHeight = deviceH;
+    w->scale = scale;
 }
 
-bool WINPOS_SetRect(WND* window, int x, int y, int width, int height) {
-    WINPOS_LimitSize(&width, &height);
+bool WINPOS_SetRect(WND* window, int x, int y, int width, int height, int scale) {
+    if (window->parent) scale = WIN_TopLevel(window)->scale;
+    WINPOS_LimitSize(scale, &width, &height);
     window->windowRect = {x, y, x + width, y + height};
     const RECT& r = window->windowRect;
     int caption = WINPOS_HasCaption(window) ? kCaptionHeight : 0;
     int clientWidth = std::max<LONG>(0, r.right - r.left);
     int clientHeight = std::max<LONG>(0, r.bottom - r.top - caption);
-    bool resized = clientWidth != window->clientWidth || clientHeight != window->clientHeight;
-    WINPOS_ResizePixels(window, clientWidth, clientHeight);
+    bool resized = clientWidth != window->clientWidth || clientHeight != window->clientHeight ||
+                   scale != window->scale;
+    WINPOS_ResizePixels(window, clientWidth, clientHeight, scale);
     return resized;
 }
 
@@ -108,17 +154,22 @@ LPARAM WINPOS_MoveParam(WND* window) {
 // Size and position
 
 // MoveWindow: a new outer rectangle; the client area and its pixels follow (what overlaps is
-// kept); WM_MOVE and WM_SIZE tell the change; repaint invalidates the whole client area.
+// kept); WM_MOVE and WM_SIZE tell the change; repaint invalidates the whole client area. A
+// top-level window takes the factor in use, lowered when it would not fit the screen
+// (WINPOS_Fit); a change of factor repaints it whatever repaint says, its pixels being new.
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
     WND* w = WIN_Checked(window);
     if (!w) return FALSE;
     RECT old = w->windowRect;
-    bool resized = WINPOS_SetRect(w, x, y, width, height);
+    int scale = w->parent ? w->scale : WINPOS_Fit(&x, &y, width, height);
+    if (scale != w->scale) repaint = TRUE;
+    bool resized = WINPOS_SetRect(w, x, y, width, height, scale);
     int cw = w->clientWidth, ch = w->clientHeight;
     if (w->sdl) {
-        POINT origin = WINPOS_ClientOrigin(w);
+        POINT origin = WINPOS_DevicePoint(WINPOS_ClientOrigin(w), w->scale);
         SDL_SetWindowPosition(w->sdl, origin.x, origin.y);
-        if (resized) SDL_SetWindowSize(w->sdl, std::max(1, cw), std::max(1, ch));
+        if (resized)
+            SDL_SetWindowSize(w->sdl, std::max(1, w->deviceWidth), std::max(1, w->deviceHeight));
     }
     if (resized) {
         w->update = {std::min<LONG>(w->update.left, cw), std::min<LONG>(w->update.top, ch),
@@ -135,6 +186,8 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
 
 void WINPOS_DesktopMoved(WND* window, int clientX, int clientY) {
     int caption = WINPOS_HasCaption(window) ? kCaptionHeight : 0;
+    clientX = int(SCALE_ToLogical(clientX, window->scale));
+    clientY = int(SCALE_ToLogical(clientY, window->scale));
     RECT& r = window->windowRect;
     int dx = clientX - r.left, dy = clientY - caption - r.top;
     if (!dx && !dy) return;

@@ -867,6 +867,192 @@ def launcher_keyboard(session):
     expect_equal(program_windows(session), [], "windows after the end")
 
 
+
+
+
+# -- high-density screens ------------------------------------------------------------------------
+#
+# A 320 by 240 menu, so that the window fits the 1024 by 768 screen at 2x (640 by 520 with its
+# caption) and at 2.75x, and is lowered from 3x.
+
+SCALED_MENU = r"""
+[Main]
+Background=.\back.bmp
+WindowTitle=E2E Scaled
+ProductName=10,8,Scaled screen,Times New Roman,1,20,9,0000FF
+Exit=20,200,Exit,Arial,1,16,8,000000
+ExitExp=0,0,Leave the menu,Arial,0,14,7,FF00FF
+Explain=0,0,Choose an item to read about it here,Arial,0,14,7,FF8000
+ExplainRect=170,120,310,190
+ItemColor=00FFFF
+Items=Marker
+[Marker]
+ItemName=20,80,Run the marker,Arial,1,16,8,FFFFFF
+ExecFile32=.\make marker.sh
+Explain=0,0,Starts a small program,Arial,0,14,7,0080FF
+[ERROR]
+ErrorTitle=Scaled
+"""
+
+
+def small_picture(x, y):
+    return (64 + x * 96 // 320, 64 + y * 96 // 240, 128)
+
+
+def scaled_value(section, key):
+    lines = SCALED_MENU.strip().splitlines()
+    start = lines.index("[%s]" % section)
+    return next(line.split("=", 1)[1] for line in lines[start + 1:] if line.startswith(key + "="))
+
+
+SCALED_EXPLAIN = tuple(int(v) for v in scaled_value("Main", "ExplainRect").split(","))
+# (box, colour) of every text on the first screen; the explanation is drawn in its rectangle.
+SCALED_TEXTS = [(text_box(scaled_value(*k)), colour_of(scaled_value(*k)))
+                for k in (("Main", "ProductName"), ("Main", "Exit"), ("Marker", "ItemName"))]
+SCALED_TEXTS.append((SCALED_EXPLAIN, colour_of(scaled_value("Main", "Explain"))))
+
+
+def times(box, factor):
+    return tuple(v * factor for v in box)
+
+
+def enlarged(image, factor):
+    """An Image enlarged by a whole factor, each pixel repeated: what a bitmap stretch gives."""
+    rows = []
+    for y in range(image.height):
+        row = image.data[y * image.width * 3:(y + 1) * image.width * 3]
+        wide = b"".join(row[i:i + 3] * factor for i in range(0, len(row), 3))
+        rows.append(wide * factor)
+    return harness.Image(image.width * factor, image.height * factor, b"".join(rows))
+
+
+def ink_box(image, picture, box):
+    """The bounds of the pixels inside box that differ from the picture, in image coordinates."""
+    cut, plain = image.crop(_clip(box, image)), picture.crop(_clip(box, picture))
+    xs, ys = [], []
+    for y in range(cut.height):
+        for x in range(cut.width):
+            if cut.pixel(x, y) != plain.pixel(x, y):
+                xs.append(x)
+                ys.append(y)
+    expect(xs, "no text inside %r" % (box,))
+    return (box[0] + min(xs), box[1] + min(ys), box[0] + max(xs) + 1, box[1] + max(ys) + 1)
+
+
+def uneven_blocks(image, box):
+    """How many aligned 2 by 2 blocks inside box hold more than one colour: none in a picture
+    enlarged by repeating pixels."""
+    count = 0
+    for y in range(box[1] - box[1] % 2, box[3] - 1, 2):
+        for x in range(box[0] - box[0] % 2, box[2] - 1, 2):
+            block = {image.pixel(x + dx, y + dy) for dx in (0, 1) for dy in (0, 1)}
+            count += len(block) > 1
+    return count
+
+
+def check_scaled_preview(session):
+    """inimenu-preview --scale 2 draws the screen twice the size: every text's ink where twice its
+    ink at 1x is (within 3 pixels), each rasterised afresh at the size (where repeating the 1x
+    pixels would give only even 2 by 2 blocks), and everywhere else the picture with each pixel
+    repeated. Returns the 2x picture."""
+    preview = TOOLS.get("preview")
+    expect(preview and os.path.isfile(preview), "inimenu-preview is needed")
+    shots = {}
+    for scale in (1, 2):
+        out = os.path.join(session.folder, "preview-%d.png" % scale)
+        result = subprocess.run([preview, "--scale", str(scale), "--out", out, "menu.ini"],
+                                cwd=session.folder, capture_output=True, timeout=30)
+        expect_equal(result.returncode, 0, "inimenu-preview's status (%s)"
+                     % result.stderr.decode().strip())
+        shots[scale] = harness.read_png(out)
+    one, two = shots[1], shots[2]
+    expect_equal((two.width, two.height), (640, 480), "size of the 2x preview")
+    picture = picture_image(small_picture, 320, 240)
+    big_picture = enlarged(picture, 2)
+    for box, _ in SCALED_TEXTS:
+        ink1, ink2 = ink_box(one, picture, box), ink_box(two, big_picture, times(box, 2))
+        far = max(abs(a - b) for a, b in zip(times(ink1, 2), ink2))
+        expect(far <= 3, "ink of %r at 2x: %r, twice the 1x ink %r" % (box, ink2, times(ink1, 2)))
+        blocks = uneven_blocks(two, ink2)
+        expect(blocks >= 10, "text of %r at 2x has %d uneven 2x2 blocks: an enlarged 1x picture?"
+               % (box, blocks))
+    complaint = screen_complaint(two, lambda x, y: small_picture(x // 2, y // 2),
+                                 [(times(box, 2), colour) for box, colour in SCALED_TEXTS])
+    expect(complaint is None, "2x preview: %s" % complaint)
+    return two
+
+
+def start_scaled(session, variables, dpi=None):
+    """Starts the launcher with the environment variables (None removes one) and, when dpi is
+    given, the X resource Xft.dpi on the screen; returns its window once shown."""
+    for name in ("INIMENU_SCALE", "GDK_SCALE"):
+        os.environ.pop(name, None)
+    os.environ.update((k, v) for k, v in variables.items())
+    if dpi:
+        session._x("xrdb", "-merge", session.write("dpi.xrdb", "Xft.dpi: %d\n" % dpi))
+    else:
+        session._x("xrdb", "-remove", check=False)
+    session.start()
+    return session.wait_window("E2E Scaled")
+
+
+def launcher_scaled(session):
+    """On a high-density screen: under GDK_SCALE=2 the window is twice the size, centred on the
+    scaled size, and shows what inimenu-preview --scale 2 draws; the pointer at an item's 2x place
+    highlights it (at its 1x place nothing), and a click there starts its program. The factor comes
+    from INIMENU_SCALE before GDK_SCALE, then from Xft.dpi, and is lowered for a window that would
+    not fit the screen."""
+    session.write("inst.ini", crlf("[LocalIniFileRef]\nenu=.\\menu.ini"))
+    session.write("menu.ini", crlf(SCALED_MENU))
+    session.write("back.bmp", harness.bmp(320, 240, small_picture))
+    marker_command(session)
+    two = check_scaled_preview(session)
+    try:
+        window = start_scaled(session, {"GDK_SCALE": "2"})
+        # 640 by 520 with the caption, centred on the 1024 by 768 screen.
+        expect_equal(session.geometry(window.id), (192, 164, 640, 480), "2x window geometry")
+        client = (192, 164, 832, 644)
+        session.move(client[0] + 600, client[1] + 460)
+        first = session.wait_screen(client, screen_equal(two))
+        item = text_box(scaled_value("Marker", "ItemName"))
+        x, y = centre(item)
+        session.move(client[0] + x, client[1] + y)  # the 1x place: nothing there at 2x
+        time.sleep(0.3)
+        session.wait_screen(client, screen_equal(first))
+        session.move(client[0] + 2 * x, client[1] + 2 * y)
+        hovered = [(times(item, 2), colour_of(scaled_value("Main", "ItemColor"))),
+                   (times(SCALED_EXPLAIN, 2), colour_of(scaled_value("Marker", "Explain")))]
+        session.wait_screen(client, lambda image: screen_complaint(
+            image, lambda px, py: small_picture(px // 2, py // 2),
+            hovered + [e for e in [(times(b, 2), c) for b, c in SCALED_TEXTS]
+                       if e[0] not in (times(item, 2), times(SCALED_EXPLAIN, 2))]))
+        session.click(client[0] + 2 * x, client[1] + 2 * y)
+        expect_equal(session.wait_file("marker.txt").strip(), b"started", "the marker's content")
+        x, y = centre(text_box(scaled_value("Main", "Exit")))
+        session.click(client[0] + 2 * x, client[1] + 2 * y)
+        expect_equal(session.wait_exit(), 0, "exit status after Exit")
+
+        # (variables, Xft.dpi, client size, text on stderr)
+        for variables, dpi, size, said in (
+                ({"INIMENU_SCALE": "1.5", "GDK_SCALE": "2"}, None, (480, 360), ""),
+                ({"INIMENU_SCALE": "abc", "GDK_SCALE": "2"}, None, (640, 480),
+                 'INIMENU_SCALE="abc" is not a scale factor'),
+                ({}, 144, (480, 360), ""),
+                ({"GDK_SCALE": "1"}, 192, (320, 240), ""),
+                ({"GDK_SCALE": "3"}, None, (880, 660), "")):  # 960 by 780 would not fit: 2.75
+            window = start_scaled(session, variables, dpi)
+            geometry = session.geometry(window.id)
+            where = (variables, dpi)
+            expect_equal(geometry[2:], size, "client size for %r" % (where,))
+            outer = (geometry[1] - (size[1] * 260 // 240 - size[1]), size[1] * 260 // 240)
+            for start, extent, screen in ((geometry[0], size[0], 1024), (outer[0], outer[1], 768)):
+                expect(abs(start - (screen - extent) // 2) <= 4,
+                       "window of %r not centred: %r" % (where, geometry))
+            expect(said in session.stderr(), "stderr for %r: %r" % (where, session.stderr()))
+            session.stop()
+    finally:
+        session._x("xrdb", "-remove", check=False)
+
 TOOLS = {}  # programs besides the launcher that a scenario uses, from the command line
 
 
@@ -876,7 +1062,8 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_hover, launcher_launch, launcher_failing_command,
                                      launcher_sub_menu, launcher_system_menu, launcher_modal_click,
                                      launcher_signal_box, launcher_signal_dialog,
-                                     launcher_no_display, launcher_overlap, launcher_keyboard)}
+                                     launcher_no_display, launcher_overlap, launcher_keyboard,
+                                     launcher_scaled)}
 
 
 def main():

@@ -2,6 +2,7 @@
 // them, the reasons of a menu that would not start or of a screen that cannot be reached, each
 // said once, and every screen of a medium.
 #include "support/png_size.h"
+#include "support/scoped_env.h"
 #include "tools/test_medium.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,39 @@ TEST_F(PreviewTool, AScreenThatCannotBeReachedIsAnError) {
     }
     ToolRun ok = Preview("--menu tools --hover exit --root medium --out shot.png .\\\\enu.ini");
     EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+// --scale draws one screen or a whole medium at the factor, whatever the environment asks;
+// anything but a factor from 1 to 8 is refused before anything is drawn.
+TEST_F(PreviewTool, ScaleDrawsTheScreensAtTheFactor) {
+    Write();
+    ScopedEnv inimenuScale("INIMENU_SCALE", "3"), gdkScale("GDK_SCALE", "3");
+    struct Row {
+        const char* args;
+        const char* file;
+        std::pair<uint32_t, uint32_t> size;
+    } rows[] = {
+        {"--scale 2 --out two.png medium/enu.ini", "two.png", {320, 280}},
+        {"--scale 1.5 --out half.png medium/enu.ini", "half.png", {240, 210}},
+        {"--scale 1 --out one.png medium/enu.ini", "one.png", kScreen},
+        {"--scale 2 --out media medium", "media/deu-Tools-hover-exit.png", {320, 280}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        ToolRun run = Preview(row.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(PngSize(dir_.file(row.file)), row.size);
+    }
+    Preview("--out plain.png medium/enu.ini");
+    EXPECT_EQ(PngSize(dir_.file("plain.png")), kScreen) << "without --scale: 1";
+    for (const char* factor : {"0.5", "9", "x", "1,5", "''"}) {
+        SCOPED_TRACE(factor);
+        ToolRun run = Preview(std::string("--scale ") + factor + " --out bad.png medium/enu.ini");
+        EXPECT_EQ(run.status, 2);
+        std::string shown = std::string(factor) == "''" ? "" : factor;
+        EXPECT_EQ(run.err, "inimenu-preview: --scale " + shown + " is not a factor from 1 to 8\n");
+        EXPECT_FALSE(fs::exists(dir_.file("bad.png")));
+    }
 }
 
 TEST_F(PreviewTool, RendersEveryScreenOfAMedium) {

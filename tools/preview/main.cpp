@@ -1,12 +1,14 @@
 // inimenu-preview: renders menu screens exactly as the launcher draws them, headless, into PNGs.
 //
-//   inimenu-preview [--menu PATH] [--hover N|exit] [--root DIR] [--out FILE.png] DEFINITION
-//   inimenu-preview [--out FOLDER] DIR
+//   inimenu-preview [--menu PATH] [--hover N|exit] [--root DIR] [--scale N] [--out FILE.png]
+//                   DEFINITION
+//   inimenu-preview [--scale N] [--out FOLDER] DIR
 //
 // It runs the launcher's own start-up (checks, menu tree, window creation and first paint) on
 // SDL's dummy video driver, then enters the sub-menus named by their section names, then points at
 // an element as the mouse would, and writes the window's client area. Given the root of a medium,
-// it renders every screen of every language that its inst.ini names.
+// it renders every screen of every language that its inst.ini names. With --scale the window is
+// drawn at that factor, as the launcher draws on a high-density screen.
 #include "winapi.h"
 
 #include "app/startup.h"
@@ -38,15 +40,17 @@
 namespace fs = std::filesystem;
 
 static const char kUsage[] =
-    "usage: inimenu-preview [--menu NAME[/NAME...]] [--hover N|exit] [--root DIR] [--out FILE.png] "
-    "DEFINITION\n"
-    "       inimenu-preview [--out FOLDER] DIR\n"
+    "usage: inimenu-preview [--menu NAME[/NAME...]] [--hover N|exit] [--root DIR] [--scale N]\n"
+    "                       [--out FILE.png] DEFINITION\n"
+    "       inimenu-preview [--scale N] [--out FOLDER] DIR\n"
     "Renders the menu screen of a definition file as the launcher draws it, or every screen of\n"
     "every language of the medium in DIR.\n"
     "  --menu PATH   enter the sub-menus named by their section names, separated by '/'\n"
     "  --hover WHAT  point at item N (counted from 0) or at the Exit element\n"
     "  --root DIR    the folder the launcher would run in, to which DEFINITION is relative\n"
     "                (default: the definition's folder)\n"
+    "  --scale N     draw at the factor N, from 1 to 8 in quarter steps (such as 1.5 or 2), as\n"
+    "                the launcher draws on a high-density screen (default: 1)\n"
     "  --out PATH    the PNG to write (default: the definition's name with .png), or for DIR the\n"
     "                folder of the screens (default: screens)\n";
 
@@ -55,6 +59,8 @@ struct Options {
     std::string menuPath;
     std::string hover;
     std::string root;
+    std::string scale;
+    bool scaled = false;  // --scale was given
     std::string out;
 };
 
@@ -109,6 +115,9 @@ static bool ParseArguments(int argc, char** argv, Options* options) {
             if (!value(&options->hover)) return false;
         } else if (arg == "--root") {
             if (!value(&options->root)) return false;
+        } else if (arg == "--scale") {
+            if (!value(&options->scale)) return false;
+            options->scaled = true;
         } else if (arg == "--out") {
             if (!value(&options->out)) return false;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -412,6 +421,11 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseArguments(argc, argv, &options)) {
         std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (options.scaled && !PLATFORM_SetScale(options.scale.c_str())) {
+        std::fprintf(stderr, "inimenu-preview: --scale %s is not a factor from 1 to 8\n",
+                     options.scale.c_str());
         return 2;
     }
     std::error_code error;
