@@ -457,6 +457,21 @@ class Session:
                 raise HarnessError("the pointer did not reach (%d, %d)" % (x, y))
             time.sleep(0.02)
 
+    def focus(self):
+        """The id (an int) of the window that has the keyboard focus; None for none."""
+        text = self._x("xdotool", "getwindowfocus", "-f", check=False).strip()
+        return int(text) if text.isdigit() else None
+
+    def wait_focus(self, wid, timeout=10):
+        """Waits until the window wid (an id as windows() gives it) has the keyboard focus, as a
+        window has when it is active again after its box or dialog has closed."""
+        deadline = time.monotonic() + timeout
+        while self.focus() != int(wid, 16):
+            if time.monotonic() > deadline:
+                raise HarnessError("window %s has not got the keyboard within %g s (%r has it)"
+                                   % (wid, timeout, self.focus()))
+            time.sleep(0.02)
+
     def pointer(self):
         """(x, y) of the pointer on the screen."""
         location = self._x("xdotool", "getmouselocation", "--shell")
