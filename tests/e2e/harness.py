@@ -201,6 +201,7 @@ class Session:
         self.screen = screen
         self.keep = keep
         self.folder = tempfile.mkdtemp(prefix="inimenu-e2e-")
+        self.data_home = tempfile.mkdtemp(prefix="inimenu-e2e-data-")
         self.xvfb = None
         self.process = None
         self.display = None
@@ -225,6 +226,7 @@ class Session:
             print("fixture folder kept:", self.folder)
         else:
             shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.data_home, ignore_errors=True)
         return False
 
     def _start_xvfb(self):
@@ -241,6 +243,10 @@ class Session:
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("SDL_VIDEODRIVER", None)
+        # What the desktop's programs keep (zenity's list of recent files) goes to the session's
+        # own folder, not to the user's home, where every session running meanwhile would rewrite
+        # the same file.
+        env["XDG_DATA_HOME"] = self.data_home
         if self.wine:
             if "WINEPREFIX" not in env:
                 raise HarnessError("WINEPREFIX is not set (the ctest fixture makes one)")
