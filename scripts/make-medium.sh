@@ -1,12 +1,14 @@
 #!/bin/sh
 # The medium for both systems, from a menu folder (default examples/demo): builds the Linux and the
 # Windows launcher (the linux and mingw32 presets, only what the medium holds), checks the menu, and
-# writes build/medium/ and build/inimenu-medium.iso. `make medium [MENU=DIR]` runs it.
+# writes build/medium/ and build/inimenu-medium.iso. `make medium [MENU=DIR] [CHECK=PROGRAM]` runs
+# it.
 #
-#   scripts/make-medium.sh [MENU]
+#   [CHECK=PROGRAM] scripts/make-medium.sh [MENU]
 #
 # A build folder that does not exist yet is configured without the tests; one that exists keeps its
-# configuration. A menu with errors is refused before the Windows build, and nothing is written.
+# configuration. A menu with errors is refused before the launchers are built, and nothing is
+# written.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 menu=${1:-$top/examples/demo}
@@ -23,9 +25,15 @@ build() {
   cmake --build --preset "$preset" -j "$jobs" --target "$@"
 }
 
-build linux inimenu inimenu-check
-check=build/linux/tools/check/inimenu-check
+# The menu is checked before a launcher is built; with the inimenu-check that CHECK names when it
+# is set (the tests give their own build's, so as to build nothing in folders other tests use).
+check=${CHECK:-}
+if [ -z "$check" ]; then
+  build linux inimenu-check
+  check=build/linux/tools/check/inimenu-check
+fi
 scripts/medium.sh --check "$check" "$menu"
+build linux inimenu
 build mingw32 inimenu hello
 
 # The demo names .\tools\hello.exe, a script for Linux; Windows gets the real hello.exe there.

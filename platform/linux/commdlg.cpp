@@ -319,7 +319,13 @@ static bool COMMDLG_Check(LPOPENFILENAMEA dialog) {
     return false;
 }
 
-// Checks the record, disables the owner while the desktop shows the dialog, and enables it again.
+// Checks the record, disables the owner while the desktop shows the dialog, then enables and
+// activates it again, as Windows activates the owner of a closed dialog: the owner has the
+// keyboard once more, which without a window manager nothing would give back. Where Windows
+// enables the owner before the dialog leaves the screen, here the dialog program's window goes a
+// moment before the program ends (GTK saves its recent files in between, which a busy disk can
+// stretch to a fraction of a second): input of that moment is dropped with what came while the
+// dialog was up, as the layer cannot see another program's window go.
 static BOOL COMMDLG_Show(LPOPENFILENAMEA dialog, bool save) {
     if (!COMMDLG_Check(dialog)) return FALSE;
     HWND owner = dialog->hwndOwner;
@@ -327,7 +333,10 @@ static BOOL COMMDLG_Show(LPOPENFILENAMEA dialog, bool save) {
     if (disabled) EnableWindow(owner, FALSE);
     const DESKTOP* desktop = DESKTOP_Get();
     BOOL chosen = save ? desktop->saveFileName(dialog) : desktop->openFileName(dialog);
-    if (disabled) EnableWindow(owner, TRUE);
+    if (disabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        SetActiveWindow(owner);
+    }
     return chosen;
 }
 

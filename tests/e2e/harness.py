@@ -201,6 +201,7 @@ class Session:
         self.screen = screen
         self.keep = keep
         self.folder = tempfile.mkdtemp(prefix="inimenu-e2e-")
+        self.data_home = tempfile.mkdtemp(prefix="inimenu-e2e-data-")
         self.xvfb = None
         self.process = None
         self.display = None
@@ -225,6 +226,7 @@ class Session:
             print("fixture folder kept:", self.folder)
         else:
             shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.data_home, ignore_errors=True)
         return False
 
     def _start_xvfb(self):
@@ -241,6 +243,10 @@ class Session:
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("SDL_VIDEODRIVER", None)
+        # What the desktop's programs keep (zenity's list of recent files) goes to the session's
+        # own folder, not to the user's home, where every session running meanwhile would rewrite
+        # the same file.
+        env["XDG_DATA_HOME"] = self.data_home
         if self.wine:
             if "WINEPREFIX" not in env:
                 raise HarnessError("WINEPREFIX is not set (the ctest fixture makes one)")
@@ -455,6 +461,21 @@ class Session:
         while self.pointer() != (x, y):
             if time.monotonic() > deadline:
                 raise HarnessError("the pointer did not reach (%d, %d)" % (x, y))
+            time.sleep(0.02)
+
+    def focus(self):
+        """The id (an int) of the window that has the keyboard focus; None for none."""
+        text = self._x("xdotool", "getwindowfocus", "-f", check=False).strip()
+        return int(text) if text.isdigit() else None
+
+    def wait_focus(self, wid, timeout=10):
+        """Waits until the window wid (an id as windows() gives it) has the keyboard focus, as a
+        window has when it is active again after its box or dialog has closed."""
+        deadline = time.monotonic() + timeout
+        while self.focus() != int(wid, 16):
+            if time.monotonic() > deadline:
+                raise HarnessError("window %s has not got the keyboard within %g s (%r has it)"
+                                   % (wid, timeout, self.focus()))
             time.sleep(0.02)
 
     def pointer(self):

@@ -666,6 +666,10 @@ def launcher_modal_click(session):
            "the click made while the box was up started the command after the box")
     session.key(dialog.id, "Escape")
     session.wait_no_window("Pick a program")
+    if not session.wine:
+        # The dialog is another program, which ends a moment after its window has gone; the
+        # launcher takes input again from then on, active and with the keyboard.
+        session.wait_focus(session.find_window("E2E Screen").id)
     time.sleep(0.5)
     expect(not os.path.exists(os.path.join(session.folder, "marker.txt")),
            "the click made while the box was up started the command after the dialog")

@@ -332,7 +332,19 @@ class Soak:
             dialog = self.session.wait_window("Pick a program")
             self.session.key(dialog.id, "Escape")
             self.session.wait_no_window("Pick a program")
-            self.settle()
+            self.back_in_the_menu()
+
+    def back_in_the_menu(self):
+        """Waits until the launcher takes input again after its dialog. Natively the dialog is
+        another program, whose window leaves the screen a moment before the program ends and the
+        launcher's window is enabled again: the launcher, which cannot see another program's
+        window go, drops a click of that moment with those made while the dialog was up. Its
+        window has the keyboard again once it is enabled and active. Under Wine the dialog is the
+        launcher's own, and the launcher has handled what it got once it has come to rest."""
+        if self.session.wine:
+            self.session.wait_quiet()
+        else:
+            self.session.wait_focus(self.window.id)
 
     def warm_up(self):
         """Every menu, both languages, an About box and a failing launch once, so that what Wine

@@ -380,12 +380,15 @@ def step_refused(options):
                    for name in ("medium", "inimenu-medium.iso")]
         before = [snapshot(path) for path in outputs]
         env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
-        status, output = run(["make", "-C", options.source, "medium", "MENU=" + folder], env=env,
-                             timeout=300)
+        # With this build's checker, make medium builds nothing before it refuses the menu: not in
+        # the source tree's build folders, nor in this one, which the other tests are using.
+        status, output = run(["make", "-C", options.source, "medium", "MENU=" + folder,
+                              "CHECK=" + os.path.abspath(options.check)], env=env)
         expect(status != 0, "make medium accepted a menu with errors:\n" + output)
         finding = ".\\deu.ini:%d: error: The KeyWord COLOUR in [SETUP] section isn't defined" % line
         expect(finding in output, "the finding %r is not shown:\n%s" % (finding, output))
         expect("no medium made" in output, "the refusal is not said:\n" + output)
+        expect("Built target" not in output, "make medium built before the refusal:\n" + output)
         expect_equal([snapshot(path) for path in outputs], before, "the outputs after the refusal")
     finally:
         shutil.rmtree(folder)

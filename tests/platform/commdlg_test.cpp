@@ -380,10 +380,12 @@ TEST_F(CommdlgTest, RecordChecks) {
     EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
 }
 
-// A desktop that notes whether the owner was enabled while its dialog was up.
+// A desktop that notes whether the owner was enabled while its dialog was up; the dialog, another
+// program's window, takes the activation as the desktop's dialog program does.
 std::optional<bool> ownerEnabledDuringDialog;
 BOOL NoteOwner(LPOPENFILENAMEA dialog) {
     ownerEnabledDuringDialog = IsWindowEnabled(dialog->hwndOwner) != 0;
+    TEST_SetActiveWindow(nullptr);
     return FALSE;
 }
 
@@ -391,7 +393,7 @@ LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcA(window, message, w, l);
 }
 
-TEST_F(CommdlgTest, OwnerIsDisabledWhileTheDialogIsUp) {
+TEST_F(CommdlgTest, OwnerIsDisabledWhileTheDialogIsUpAndActiveAfterIt) {
     ASSERT_TRUE(PLATFORM_Init());
     WNDCLASSA cls{};
     cls.lpfnWndProc = PlainProc;
@@ -400,6 +402,7 @@ TEST_F(CommdlgTest, OwnerIsDisabledWhileTheDialogIsUp) {
     HWND owner = CreateWindowExA(0, "CommdlgTestOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 100,
                                  100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(owner);
+    ShowWindow(owner, SW_SHOWNORMAL);
     DESKTOP noting = *DESKTOP_Real();
     noting.openFileName = NoteOwner;
     noting.saveFileName = NoteOwner;
@@ -411,11 +414,13 @@ TEST_F(CommdlgTest, OwnerIsDisabledWhileTheDialogIsUp) {
         EXPECT_FALSE(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn));
         EXPECT_EQ(ownerEnabledDuringDialog, false);
         EXPECT_TRUE(IsWindowEnabled(owner));
+        EXPECT_EQ(GetActiveWindow(), owner);
     }
-    // An owner that was disabled already stays so.
+    // An owner that was disabled already stays so, and is not activated.
     EnableWindow(owner, FALSE);
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
     EXPECT_FALSE(IsWindowEnabled(owner));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
     DESKTOP_Set(nullptr);
     DestroyWindow(owner);
     PLATFORM_Shutdown();
