@@ -72,9 +72,14 @@ struct PROFILE_FILE {
     uint64_t burst = 0;
     std::vector<std::string> names;
     size_t nameCount = 0;
+    // The section the last read found: readers take several keys of one section in a row.
+    mutable const PROFILE_SECTION* lastSection = nullptr;
 };
 
 constexpr size_t PROFILE_cacheSize = 8;
+// Sections of at most this many entries are searched in order, comparing the entries' hashes:
+// they lie side by side, which costs fewer cache misses than a table. Bigger ones are indexed.
+constexpr uint32_t PROFILE_smallSection = 16;
 
 // The family's state.
 struct PROFILE_STATE {
@@ -167,9 +172,9 @@ static std::string PROFILE_Decode(std::string bytes, UINT codePage) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Parsing: one pass over the text, names and values kept as ranges of it, and two hash tables
-// filled as the lines come: the first section of each name, and the first entry of each name in
-// its section.
+// Parsing: one pass over the text, names and values kept as ranges of it with the hashes of the
+// names; a table of the first section of each name filled as the lines come, and one of the first
+// entry of each name in the sections too big to search in order.
 
 static PROFILE_TEXT PROFILE_Range(const PROFILE_FILE* file, std::string_view part) {
     return {static_cast<uint32_t>(part.data() - file->text.data()),
@@ -246,16 +251,28 @@ static void PROFILE_AddEntry(PROFILE_FILE* file, std::string_view line, bool has
         entry.value = PROFILE_Range(file, value);
         entry.hasValue = true;
     }
-    uint32_t index = static_cast<uint32_t>(file->entries.size());
     entry.name = PROFILE_Range(file, name);
     entry.hash = PROFILE_Hash(file->lead, name);
     entry.section = static_cast<uint32_t>(file->sections.size() - 1);
     file->entries.push_back(entry);
     file->sections.back().entryCount++;
+}
+
+// The entries of the sections too big to be searched in order go into the table of entries.
+static void PROFILE_IndexBigSections(PROFILE_FILE* file) {
+    uint32_t count = 0;
+    for (const PROFILE_SECTION& section : file->sections) {
+        if (section.entryCount > PROFILE_smallSection) count += section.entryCount;
+    }
+    file->entryTable.reset(count);
+    if (count == 0) return;
     auto same = [file](uint32_t a, uint32_t b) { return PROFILE_SameEntry(file, a, b); };
-    auto hashOf = [file](uint32_t i) { return PROFILE_EntryHash(file->entries[i]); };
-    PROFILE_Fit(&file->entryTable, index, hashOf, same);
-    PROFILE_Insert(&file->entryTable, PROFILE_EntryHash(entry), index, same);
+    for (const PROFILE_SECTION& section : file->sections) {
+        if (section.entryCount <= PROFILE_smallSection) continue;
+        for (uint32_t i = section.firstEntry; i < section.firstEntry + section.entryCount; i++) {
+            PROFILE_Insert(&file->entryTable, PROFILE_EntryHash(file->entries[i]), i, same);
+        }
+    }
 }
 
 static void PROFILE_ParseLine(PROFILE_FILE* file, std::string_view line, bool hasNul) {
@@ -274,11 +291,11 @@ static void PROFILE_ParseLine(PROFILE_FILE* file, std::string_view line, bool ha
 // Any run of CR and LF ends a line.
 static void PROFILE_Parse(PROFILE_FILE* file, UINT codePage) {
     file->codePage = codePage;
+    file->lastSection = nullptr;
     for (int c = 0x81; c <= 0xFF; c++) file->lead[c] = CP_IsLeadByte(codePage, c);
     file->sections.clear();
     file->entries.clear();
     file->sectionTable.reset(0);
-    file->entryTable.reset(0);
     PROFILE_AddSection(file, std::string_view(file->text.data(), 0));
     const char* text = file->text.data();
     size_t size = file->text.size(), pos = 0;
@@ -292,6 +309,7 @@ static void PROFILE_Parse(PROFILE_FILE* file, UINT codePage) {
         pos = end;
         while (pos < size && (text[pos] == '\r' || text[pos] == '\n')) pos++;
     }
+    PROFILE_IndexBigSections(file);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,16 +324,21 @@ static bool PROFILE_SameFile(const PROFILE_FILE& file, const struct stat& info, 
            file.modified.tv_nsec == info.st_mtim.tv_nsec && file.codePage == codePage;
 }
 
+// Reads to the end of the file, straight into the string for the size the file had; a file that
+// grows meanwhile is read on to its end.
 static bool PROFILE_ReadAll(int fd, size_t expected, std::string* bytes) {
-    bytes->reserve(expected + 1);
-    char chunk[65536];
+    size_t done = 0;
+    bytes->resize(expected + 1);  // one byte over: the end of the file shows as a read of 0
     for (;;) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got == 0) return true;
+        if (done == bytes->size()) bytes->resize(bytes->size() * 2);
+        ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+        if (got == 0) break;
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
-        bytes->append(chunk, static_cast<size_t>(got));
+        done += static_cast<size_t>(got);
     }
+    bytes->resize(done);
+    return true;
 }
 
 // Reads and parses a regular file; null when it cannot be read or is too big for 32-bit offsets.
@@ -453,13 +476,15 @@ static const PROFILE_SECTION* PROFILE_FindSection(const PROFILE_FILE* file, LPCS
                                                   bool trim) {
     if (!file) return nullptr;
     std::string_view wanted = trim ? PROFILE_Trim(name) : std::string_view(name);
+    const PROFILE_SECTION* last = file->lastSection;
+    if (last && PROFILE_SameName(file->lead, PROFILE_View(file, last->name), wanted)) return last;
     uint32_t hash = PROFILE_Hash(file->lead, wanted);
     const PROFILE_TABLE& table = file->sectionTable;
     for (uint32_t b = hash & table.mask; table.slots[b]; b = (b + 1) & table.mask) {
         const PROFILE_SECTION& section = file->sections[table.slots[b] - 1];
         if (section.hash == hash &&
             PROFILE_SameName(file->lead, PROFILE_View(file, section.name), wanted)) {
-            return &section;
+            return file->lastSection = &section;
         }
     }
     return nullptr;
@@ -472,6 +497,18 @@ static const PROFILE_ENTRY* PROFILE_FindEntry(const PROFILE_FILE* file,
     PROFILE_ENTRY probe;
     probe.hash = PROFILE_Hash(file->lead, wanted);
     probe.section = static_cast<uint32_t>(section - file->sections.data());
+    // A small section's entries lie side by side: comparing their hashes in order finds the first
+    // of the name with fewer cache misses than the table.
+    if (section->entryCount <= PROFILE_smallSection) {
+        for (uint32_t i = 0; i < section->entryCount; i++) {
+            const PROFILE_ENTRY& entry = file->entries[section->firstEntry + i];
+            if (entry.hash == probe.hash &&
+                PROFILE_SameName(file->lead, PROFILE_View(file, entry.name), wanted)) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
     const PROFILE_TABLE& table = file->entryTable;
     uint32_t hash = PROFILE_EntryHash(probe);
     for (uint32_t b = hash & table.mask; table.slots[b]; b = (b + 1) & table.mask) {
