@@ -1,9 +1,12 @@
 #include "definition.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 constexpr int kPerMenu = 20;
@@ -110,17 +113,51 @@ static std::string Build(int sections) {
 }
 
 int DefinitionSections(size_t targetBytes) {
-    // The size grows almost linearly with the count: estimate, then correct.
+    // The size grows with the count: estimate it, then find the largest count that fits by
+    // bisection between bounds around the estimate (a few builds even for megabytes).
     size_t one = Build(1).size(), two = Build(41).size();
+    if (one >= targetBytes) return 1;
     double perSection = static_cast<double>(two - one) / 40.0;
     double estimate = 1.0 + (static_cast<double>(targetBytes) - static_cast<double>(one)) / perSection;
-    int sections = estimate < 1 ? 1 : static_cast<int>(estimate + 0.5);
-    while (sections > 1 && Build(sections).size() > targetBytes) sections--;
-    while (Build(sections + 1).size() <= targetBytes) sections++;
-    return sections;
+    int low = std::max(1, static_cast<int>(estimate * 0.9)), high = static_cast<int>(estimate * 1.1) + 2;
+    while (low > 1 && Build(low).size() > targetBytes) low /= 2;
+    while (Build(high).size() <= targetBytes) high *= 2;
+    while (high - low > 1) {  // Build(low) fits, Build(high) does not
+        int middle = low + (high - low) / 2;
+        (Build(middle).size() <= targetBytes ? low : high) = middle;
+    }
+    return low;
 }
 
 std::string MakeDefinition(size_t targetBytes) { return Build(DefinitionSections(targetBytes)); }
+
+void AppendFault(std::string* definition) { Line(definition, "ItemColor=ZZZZZZ"); }
+
+std::vector<std::string> ReferencedFiles(const std::string& definition) {
+    static const char* const kKeys[] = {"Background=", "ExecFile32=", "ExecFile16="};
+    std::vector<std::string> files;
+    std::set<std::string> seen;
+    size_t start = 0;
+    while (start < definition.size()) {
+        size_t end = definition.find('\n', start);
+        if (end == std::string::npos) end = definition.size();
+        std::string_view line(definition.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        for (const char* key : kKeys) {
+            std::string_view k(key);
+            if (line.substr(0, k.size()) != k) continue;
+            std::string_view value = line.substr(k.size());
+            if (value.substr(0, 2) == ".\\") value.remove_prefix(2);
+            std::string path(value);
+            for (char& c : path) {
+                if (c == '\\') c = '/';
+            }
+            if (seen.insert(path).second) files.push_back(path);
+        }
+        start = end + 1;
+    }
+    return files;
+}
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // A definition file that passes validation, holding as many item sections as make it about
 // targetBytes long (at least one). Section k's children are sections 20k + 1 to 20k + 20, so every
@@ -12,6 +13,14 @@ std::string MakeDefinition(size_t targetBytes);
 
 // The number of item sections MakeDefinition(targetBytes) holds.
 int DefinitionSections(size_t targetBytes);
+
+// Adds one line at the end of a generated file, in its last item section, that validation rejects
+// (an ItemColor that is not hexadecimal): a validation of the file then reads all of it and fails.
+void AppendFault(std::string* definition);
+
+// The files a definition names (Background, ExecFile32 and ExecFile16 values), each once, in the
+// order of first mention, as relative paths with '/' (".\\images\\top.bmp" gives "images/top.bmp").
+std::vector<std::string> ReferencedFiles(const std::string& definition);
 
 // Writes bytes to path; false when the file cannot be written.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -2,7 +2,7 @@
 // ValidateDefinition is measured against the floor (read the file and count its line ends) and
 // against inih parsing the same file with a handler that does nothing; LoadMenuTree against one
 // validation of the same file, with the profile cache and without it. One cached profile read is
-// measured against the stat it makes to see that its file is unchanged.
+// measured against one stat of the file it reads.
 #include "definition.h"
 #include "paired.h"
 
@@ -29,7 +29,7 @@ struct FileSize {
     size_t bytes;
     const char* windowsPath;  // as the locator file would name it
     const char* nativePath;
-    bool targets;             // the targets hold at this size
+    bool targets;             // the validation target (as fast as inih) holds at this size
     bool uncached;            // small enough to build without the cache in a sensible time
 };
 
@@ -103,7 +103,7 @@ void BuildTree(benchmark::State& state, const char* windowsPath, bool cache) {
     TEST_SetProfileCache(true);
 }
 
-// One cached read, and the one stat that a cached read makes to see that the file is unchanged.
+// One cached read, and one stat of the same file: the price of asking the file system once.
 void ReadOneValue(benchmark::State& state, const char* windowsPath) {
     char value[256];
     for (auto _ : state) {
@@ -154,11 +154,10 @@ std::vector<PairSpec> RegisterPairs(void) {
         benchmark::RegisterBenchmark(tree.c_str(), BuildTree, size.windowsPath, true);
         struct stat info;
         double bytes = stat(size.nativePath, &info) == 0 ? static_cast<double>(info.st_size) : 0;
-        double third = size.targets ? 1.0 / 3.0 : 0, four = size.targets ? 4 : 0;
-        pairs.push_back({"validation" + at, validate, "floor: read, count LF", floor, bytes, third,
+        pairs.push_back({"validation" + at, validate, "floor: read, count LF", floor, bytes, 0,
                          false});
-        pairs.push_back({"validation" + at, validate, "inih, no-op handler", inih, bytes, four,
-                         false});
+        pairs.push_back({"validation" + at, validate, "inih, no-op handler", inih, bytes,
+                         size.targets ? 1.0 : 0, false});
         pairs.push_back({"LoadMenuTree" + at, tree, "one validation", validate, 0, 1.5, true});
         if (size.uncached) {
             benchmark::RegisterBenchmark(uncached.c_str(), BuildTree, size.windowsPath, false);

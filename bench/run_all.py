@@ -5,7 +5,7 @@ The build folder must be configured with -DINIMENU_BENCH=ON (Release); the targe
 built first. The Windows figures come from the cross build (configured when missing).
 
     run_all.py [--build build/h10] [--mingw-build build/h10-mingw] [--rounds 15] [--pairs 25]
-               [--markdown]
+               [--check-pairs 15] [--skip-windows] [--markdown]
 """
 import argparse
 import datetime
@@ -18,7 +18,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 HEADER = ["figure", "value", "floor or peer", "value", "ratio", "target", "result"]
-TARGETS = ["inimenu", "bench_definition", "bench_hover", "bench_floor_sdl"]
+TARGETS = ["inimenu", "inimenu-check", "bench_definition", "bench_hover", "bench_floor_sdl",
+           "inimenu-bench-definition", "bench_inih_parse"]
 
 
 def run(command):
@@ -63,6 +64,8 @@ def main():
     parser.add_argument("--mingw-build", default=os.path.join(SOURCE, "build", "h10-mingw"))
     parser.add_argument("--rounds", type=int, default=15, help="rounds of each in-process pair")
     parser.add_argument("--pairs", type=int, default=25, help="start-up pairs (at least 20)")
+    parser.add_argument("--check-pairs", type=int, default=15,
+                        help="pairs of each whole-process check figure (at least 11)")
     parser.add_argument("--skip-windows", action="store_true", help="leave out the cross build")
     parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     args = parser.parse_args()
@@ -82,6 +85,8 @@ def main():
                             "--floor", os.path.join(build, "bench", "bench_floor_sdl"),
                             "--pairs", str(args.pairs)])
         rows_of("definition", [os.path.join(build, "bench", "bench_definition"), rounds])
+        rows_of("check", [sys.executable, os.path.join(HERE, "check.py"), "--build", build,
+                          "--pairs", str(args.check_pairs)])
         rows_of("hover", [os.path.join(build, "bench", "bench_hover"), rounds])
         if not args.skip_windows:
             rows_of("windows", [sys.executable, os.path.join(HERE, "winexe.py"), "--configure",
