@@ -337,6 +337,7 @@ static BOOL COMMDLG_Show(LPOPENFILENAMEA dialog, bool save) {
         EnableWindow(owner, TRUE);
         SetActiveWindow(owner);
     }
+    PROFILE_EndBurst();  // the program waited on the dialog
     return chosen;
 }
 

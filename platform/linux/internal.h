@@ -378,6 +378,13 @@ void PAINT_DirtyAll(WND* window);
 // Forgets what the family read from the environment (PLATFORM_Shutdown).
 void PAINT_Shutdown(void);
 
+// Profile strings (profile.cpp).
+// Ends the current burst of profile reads: the next read of a file asks the file system whether
+// it changed. Called where the program yields (each GetMessageA and PeekMessageA, the end of a
+// message box or file dialog) and where a name may come to mean another file (a new current
+// directory).
+void PROFILE_EndBurst(void);
+
 // The message queue (message.cpp).
 // KF_ALTDOWN in a key message's lParam: Alt was held.
 constexpr LPARAM MSG_ALTCONTEXT = LPARAM(1) << 29;

@@ -72,7 +72,9 @@ static bool MESSAGE_TakePaint(MSG* out, HWND filter, UINT first, UINT last) {
 
 // Win32's order: posted messages and input, then WM_QUIT once asked for, then WM_PAINT for a
 // window with an update region; else wait for SDL events, reaping ended children now and then.
+// Each call is a point where the program yields, and ends its burst of profile reads.
 static bool MESSAGE_Next(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wait) {
+    PROFILE_EndBurst();
     for (;;) {
         if (MESSAGE_TakeQueued(out, filter, first, last, remove)) return true;
         if (EVENT_TranslateNext()) continue;

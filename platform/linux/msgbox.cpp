@@ -92,6 +92,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         SetActiveWindow(owner);
     }
     if (owner && IsWindow(owner)) InvalidateRect(owner, nullptr, TRUE);
+    PROFILE_EndBurst();  // the program waited on the box
     return answer;
 }
 

@@ -185,6 +185,7 @@ BOOL WINAPI SetCurrentDirectoryA(LPCSTR path) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    PROFILE_EndBurst();  // relative names now mean other files
     return TRUE;
 }
 

@@ -57,6 +57,13 @@ void TEST_ResetAllocationFaults(void);
 // parses its file again, the answers unchanged) or back on; for measuring what the cache saves.
 void TEST_SetProfileCache(bool enabled);
 
+// How many times the profile reader has asked the file system for a file (once per name and burst
+// of reads at most); for the tests of that rule.
+unsigned long long TEST_ProfileLookups(void);
+// Ends the profile reader's burst of reads, as the program's next message would: for test
+// fixtures that write the files the code under test reads next.
+void TEST_EndProfileBurst(void);
+
 // ANSI bytes as text drawing reads them in a code page (1252, 1250, 1251, 1253, 1254, 932, 936,
 // 949, 950; any other is read as 1252): what each character becomes, U+FFFD for bytes that are
 // not a character.

@@ -1,6 +1,7 @@
 // GetPrivateProfileStringA and GetProfileStringA beyond the reference corpus: the cache of parsed
 // files, the lists for a null section or key, buffer sizes 0 and 1, byte-order marks and the ANSI
 // code page, the forms of file names, and win.ini on Linux.
+#include "linux/testing.h"
 #include "support/temp_dir.h"
 #include "winapi.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -17,16 +19,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// LC_ALL for the lifetime of the object (it comes before LC_MESSAGES and LANG).
+// LC_ALL for the lifetime of the object (it comes before LC_MESSAGES and LANG). The reader takes
+// the code page once per burst of reads, so each change starts a new burst.
 class ScopedLocale {
 public:
     explicit ScopedLocale(const char* value) {
         if (const char* old = std::getenv("LC_ALL")) saved_ = old;
         setenv("LC_ALL", value, 1);
+        TEST_EndProfileBurst();
     }
     ~ScopedLocale() {
         if (saved_) setenv("LC_ALL", saved_->c_str(), 1);
         else unsetenv("LC_ALL");
+        TEST_EndProfileBurst();
     }
 
 private:
@@ -53,6 +58,17 @@ std::string Value(const char* section, const char* key, const char* file) {
     return result.bytes.substr(0, result.value);
 }
 
+// The program yields, as at each message it takes: its burst of profile reads ends.
+void TakeMessage(void) {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+// Writes a file as another program would, without the test fixture's end of the burst.
+void WriteBehind(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 class Profile : public ::testing::Test {
 protected:
     Profile() : cwd_(dir_.path()), locale_("C") {}
@@ -71,17 +87,54 @@ TEST_F(Profile, RewrittenFileIsReadAgain) {
     auto time = fs::last_write_time(path);
     dir_.write("menu.ini", "[Main]\r\nTitle=seven\r\n");  // same size, new time
     fs::last_write_time(path, time + std::chrono::seconds(5));
+    TakeMessage();
     EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "seven");
 
     dir_.write("other.ini", "[Main]\r\nTitle=eight\r\n");  // another file put in its place
     fs::last_write_time(dir_.file("other.ini"), time + std::chrono::seconds(5));
     fs::rename(dir_.file("other.ini"), path);
+    TakeMessage();
     EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "eight");
 
     fs::remove(path);
+    TakeMessage();
     SetLastError(0);
     EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "DEF");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Within a burst of reads (no message taken in between) the file system is asked once per name;
+// the next burst sees what another program wrote meanwhile. A missing file is looked for at every
+// read, so a file that appears is found at once.
+TEST_F(Profile, FileSystemIsAskedOncePerBurstOfReads) {
+    std::string path = dir_.write("menu.ini", "[Main]\r\nTitle=one\r\nKey=k\r\n");
+    unsigned long long before = TEST_ProfileLookups();
+    for (int i = 0; i < 50; i++) {
+        EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "one");
+        EXPECT_EQ(Value("main", "KEY", ".\\menu.ini"), "k");
+    }
+    EXPECT_EQ(TEST_ProfileLookups() - before, 1u);
+
+    WriteBehind(path, "[Main]\r\nTitle=two, longer\r\n");
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "one");  // the same burst
+    EXPECT_EQ(TEST_ProfileLookups() - before, 1u);
+
+    TakeMessage();
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "two, longer");
+    EXPECT_EQ(Value("Main", "Key", ".\\menu.ini"), "DEF");
+    EXPECT_EQ(TEST_ProfileLookups() - before, 2u);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(Value("Main", "Title", ".\\MENU.INI"), "two, longer");
+    EXPECT_EQ(TEST_ProfileLookups() - before, 3u);  // another name of the file: once too
+
+    dir_.write("sub/menu.ini", "[Main]\r\nTitle=below\r\n");
+    TakeMessage();
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "two, longer");
+    ASSERT_TRUE(SetCurrentDirectoryA("sub"));  // the same name means another file now
+    EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "below");
+
+    for (int i = 0; i < 2; i++) EXPECT_EQ(Value("Main", "Title", ".\\new.ini"), "DEF");
+    WriteBehind(dir_.file("sub/new.ini"), "[Main]\r\nTitle=new\r\n");
+    EXPECT_EQ(Value("Main", "Title", ".\\new.ini"), "new");
 }
 
 // The only way to see that an unchanged file is not parsed again: change its bytes behind the

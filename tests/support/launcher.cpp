@@ -58,9 +58,16 @@ bool Launcher::start(const char* definitionPath) {
 
 int Launcher::run() { return RunLauncher(instance, nullptr, SW_SHOWNORMAL); }
 
-void Launcher::move(int x, int y) { SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
-void Launcher::press(int x, int y) { SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
-void Launcher::release(int x, int y) { SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
+// Input goes straight to the window procedure, as if the message loop had just taken it: the
+// program has yielded in between, so its burst of profile reads ends first.
+static void Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TEST_EndProfileBurst();
+    SendMessageA(window, message, wParam, lParam);
+}
+
+void Launcher::move(int x, int y) { Deliver(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
+void Launcher::press(int x, int y) { Deliver(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
+void Launcher::release(int x, int y) { Deliver(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
 void Launcher::click(int x, int y) {
     press(x, y);
     release(x, y);

@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include "linux/testing.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,17 +28,22 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
     fs::create_directories(target.parent_path());
     std::ofstream out(target, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // What a test writes is there before the code under test reads: as if the program had taken a
+    // message since, the next profile read asks the file system again.
+    TEST_EndProfileBurst();
     return target.string();
 }
 
 ChangeDir::ChangeDir(const std::string& path) {
     previous_ = fs::current_path().string();
     fs::current_path(path);
+    TEST_EndProfileBurst();  // relative names mean other files now
 }
 
 ChangeDir::~ChangeDir() {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
+    TEST_EndProfileBurst();
 }
 
 std::string ReadWholeFile(const std::string& path) {

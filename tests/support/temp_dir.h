@@ -15,6 +15,7 @@ public:
     // The full path of a name inside the folder.
     std::string file(const std::string& name) const;
     // Writes bytes to a file inside the folder (folders on the way are made); returns its path.
+    // The profile reader's burst of reads ends, so the code under test sees the new bytes.
     std::string write(const std::string& name, const std::string& bytes) const;
 
 private:
