@@ -48,7 +48,9 @@ static void LeadingPass(void) {
 
 struct HeaderBucket {
     unsigned hash;
-    int group;  // group + 1, 0 for an empty bucket
+    int group;         // group + 1, 0 for an empty bucket
+    const char* name;  // the group's text without its brackets
+    int length;        // of name
 };
 
 struct HeaderGroup {
@@ -84,19 +86,14 @@ static unsigned HashName(const char* name, int length) {
     return static_cast<unsigned>(h ^ (h >> 32));
 }
 
-// True when the header slot's text is "[" + name + "]" (a header slot starts with "[" and ends
-// with "]").
-static bool IsReference(int slot, const char* name, int length) {
-    return definitionLines.lengths[slot] == length + 2 &&
-           std::memcmp(definitionLines.lines[slot] + 1, name, static_cast<size_t>(length)) == 0;
-}
-
-// The bucket of the group for a text, or of the empty bucket where it would go.
+// The bucket of the group for a text, or of the empty bucket where it would go. A bucket holds
+// what a probe compares, so that only a match reads the text of a header.
 static HeaderBucket* FindBucket(HeaderIndex* index, unsigned hash, const char* name, int length) {
     for (unsigned b = hash & index->mask;; b = (b + 1) & index->mask) {
         HeaderBucket* bucket = &index->buckets[b];
         if (bucket->group == 0) return bucket;
-        if (bucket->hash == hash && IsReference(index->groups[bucket->group - 1].last, name, length)) {
+        if (bucket->hash == hash && bucket->length == length &&
+            std::memcmp(bucket->name, name, static_cast<size_t>(length)) == 0) {
             return bucket;
         }
     }
@@ -139,8 +136,7 @@ static bool BuildHeaderIndex(HeaderIndex* index) {
             group->last = j;
         } else {
             int g = index->groupCount++;
-            bucket->hash = hash;
-            bucket->group = g + 1;
+            *bucket = {hash, g + 1, name, nameLength};
             index->groups[g] = {j, j};
         }
     }

@@ -93,6 +93,26 @@ static int CountAndUpperCase(char* text, DWORD size) {
     return count >= 0x7FFFFFF0u ? -1 : static_cast<int>(count);
 }
 
+// The first LF of text[0, n), or null. Lines are short, so a call of memchr for each costs more
+// than the search: sixteen bytes at a time where SSE2 is at hand.
+static const char* FindLineFeed(const char* text, DWORD n) {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    DWORD i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lineFeed)));
+        if (mask) return text + i + static_cast<DWORD>(__builtin_ctz(mask));
+    }
+    for (; i < n; i++) {
+        if (text[i] == '\n') return text + i;
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(text, '\n', n));
+#endif
+}
+
 // Trims the blanks of the slot text[start, start + length), ends it with a NUL and records it.
 static void NormaliseSlot(DefinitionLines* d, int j, DWORD start, DWORD length) {
     char* slot = d->text + start;
@@ -127,7 +147,7 @@ static void SplitSlots(DefinitionLines* d) {
         DWORD start = pos, length;
         DWORD available = firstZero > start ? firstZero - start : 0;
         DWORD scan = available < kSlotScan ? available : kSlotScan;
-        const char* lf = static_cast<const char*>(std::memchr(text + start, '\n', scan));
+        const char* lf = FindLineFeed(text + start, scan);
         if (lf) {
             length = static_cast<DWORD>(lf - (text + start));
             text[start + length] = '\0';
