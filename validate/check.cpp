@@ -106,10 +106,12 @@ static bool BuildHeaderIndex(HeaderIndex* index) {
     if (headers > 0x10000000) return false;
     unsigned size = 16;
     while (size < 2u * static_cast<unsigned>(headers)) size *= 2;
-    SIZE_T bytes = size * sizeof(HeaderBucket) + static_cast<SIZE_T>(headers) * sizeof(HeaderGroup) +
-                   static_cast<SIZE_T>(d.lineCount) * sizeof(int);
+    unsigned long long bytes = 1ull * size * sizeof(HeaderBucket) +
+                               1ull * static_cast<unsigned>(headers) * sizeof(HeaderGroup) +
+                               1ull * static_cast<unsigned>(d.lineCount) * sizeof(int);
+    if (bytes > 0x7FFFFFFFull) return false;  // more than a 32-bit process can have
     // Only the buckets need clearing: a group and a slot's link are written before they are read.
-    index->block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    index->block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes));
     char* memory = index->block ? static_cast<char*>(GlobalLock(index->block)) : nullptr;
     if (!memory) {
         if (index->block) GlobalFree(index->block);
@@ -166,8 +168,8 @@ static void ReferenceNames(HeaderIndex* index, int slot) {
     // A separator is looked for from "from" on: the name's first character is never one, except
     // for the first name of the line.
     for (int nameStart = 0, from = 0; from <= length;) {
-        const char* comma =
-            static_cast<const char*>(std::memchr(list + from, ',', static_cast<size_t>(length - from)));
+        size_t rest = static_cast<size_t>(length - from);
+        const char* comma = static_cast<const char*>(std::memchr(list + from, ',', rest));
         int end = comma ? static_cast<int>(comma - list) : length;
         const char* name = list + nameStart;
         int nameLength = end - nameStart;

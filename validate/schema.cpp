@@ -217,10 +217,19 @@ static int TestField(const char* field, int length, FieldType type) {
     return CheckTypedField(field + begin, end - begin, type);
 }
 
+// The field checks run once per field of every value: inlined into the walks, except where the
+// build asks for size.
+#if defined(__GNUC__) && !defined(__OPTIMIZE_SIZE__)
+#define INIMENU_INLINE_FIELD [[gnu::always_inline]] inline
+#else
+#define INIMENU_INLINE_FIELD inline
+#endif
+
 // The first comma of value[p, end), or end. Eight bytes at a time while eight remain: a text
 // field of an explanation is long.
 static int FindComma(const char* value, int p, int end) {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__GNUC__) && !defined(__OPTIMIZE_SIZE__) && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     for (; p + 8 <= end; p += 8) {
         uint64_t word;
@@ -237,7 +246,7 @@ static int FindComma(const char* value, int p, int end) {
 
 // The end of the field that starts at begin, looked for from p on: the next comma, except that in
 // an S field a comma directly after a backslash of the field belongs to the text.
-[[gnu::always_inline]] static inline int FieldEnd(const char* value, int begin, int p, int end, bool text) {
+INIMENU_INLINE_FIELD static int FieldEnd(const char* value, int begin, int p, int end, bool text) {
     for (;; p++) {
         p = FindComma(value, p, end);
         if (p == end || !text || p == begin || value[p - 1] != '\\') return p;
@@ -254,7 +263,8 @@ static int TestCleanField(int length, FieldType type) {
 // Cuts and tests the field the step asks for at *cursor. Returns -1 while the value goes on to
 // the next step, else the result of the check. A V or H field is scanned once while its digits
 // last; only a field with another byte in it is cut and tested the general way.
-[[gnu::always_inline]] static inline int CheckStep(const char* value, int end, const FieldStep& step, int* cursor) {
+INIMENU_INLINE_FIELD static int CheckStep(const char* value, int end, const FieldStep& step,
+                                          int* cursor) {
     int fieldBegin = *cursor, p = fieldBegin;
     char letter = step.type.letter;
     if (letter == 'V') {

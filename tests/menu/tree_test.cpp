@@ -221,7 +221,9 @@ TEST_F(TreeTest, DepthIsBounded) {
 std::string WideMenu(int sections, int parents = 0, int lastX = 20) {
     auto names = [](int first, int last, const char* prefix) {
         std::string items;
-        for (int k = first; k <= last; k++) items += (k > first ? "," : "") + (prefix + std::to_string(k));
+        for (int k = first; k <= last; k++) {
+            items += (k > first ? "," : "") + (prefix + std::to_string(k));
+        }
         return items;
     };
     std::string text = "[Main]\r\nItems=" + names(1, std::min(20, sections), "S") + "\r\n";
@@ -271,7 +273,8 @@ TreeCount CountTree(const MenuNode* root) {
 // the partial tree holding just below kMaxMenuNodes repeats. Names repeated on every level stop
 // the same way, long before they would multiply.
 TEST_F(TreeTest, NodesPastTheLimitMustBeNewSections) {
-    const int parents = kMaxMenuNodes / 20 + 1, lastX = kMaxMenuNodes % 20;  // kMaxMenuNodes X nodes
+    // Parents of X enough for kMaxMenuNodes X nodes: kMaxMenuNodes - 1 repeats.
+    const int parents = kMaxMenuNodes / 20 + 1, lastX = kMaxMenuNodes % 20;
     struct Case {
         const char* name;
         std::string text;
