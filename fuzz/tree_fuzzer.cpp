@@ -8,6 +8,7 @@
 #include "menu/tree.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -39,8 +40,24 @@ static bool Terminated(const char* text, size_t size) {
     return std::memchr(text, '\0', size) != nullptr;
 }
 
+// The nodes read from a section that an earlier node was read from (names as the reader compares
+// them: blanks around them out, ASCII case ignored).
+static std::set<std::string> sections;
+static int repeats;
+
+static void CountSection(const char* section) {
+    std::string name = section;
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (!sections.insert(name).second) repeats++;
+}
+
 // Returns the number of nodes of the subtree.
 static int CheckNode(const MenuNode* node, const MenuNode* parent, int depth) {
+    CountSection(node->section);
     FUZZ_CHECK(node->parent == parent);
     // A failed build keeps the refused node linked, empty, one level below the limit.
     FUZZ_CHECK(depth <= kMaxMenuDepth || (depth == kMaxMenuDepth + 1 && node->childCount == 0));
@@ -73,8 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int result = LoadMenuTree();
     FUZZ_CHECK(result == 0 || result == 1);
     FUZZ_CHECK(screenState.root != nullptr);  // only a failed allocation leaves no root
+    sections.clear();
+    repeats = 0;
     int nodes = CheckNode(screenState.root, nullptr, 0);
-    FUZZ_CHECK(nodes <= kMaxMenuNodes);
+    // Past kMaxMenuNodes nodes only new sections are added, and fewer than kMaxMenuNodes repeats.
+    FUZZ_CHECK(nodes <= kMaxMenuNodes || repeats < kMaxMenuNodes);
     FUZZ_CHECK(TEST_Counts().memoryBlocks == before.memoryBlocks + nodes);
     FreeMenuNode(screenState.root);
     screenState.root = nullptr;

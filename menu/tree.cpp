@@ -18,6 +18,19 @@ static void CopyCut(char* dest, const char* source, int size) {
 // Nodes made for the tree being built, the root included (kMaxMenuNodes).
 static int nodesMade;
 
+// The sections the nodes of the tree being built were read from, each once, as the profile reader
+// tells them apart (SectionKey). Only a tree that passes kMaxMenuNodes nodes needs it: the set is
+// made from the nodes so far at that moment and released when the building ends.
+struct SectionSet {
+    HLOCAL block;
+    const char** names;  // node->section fields, null for an empty slot
+    unsigned* hashes;
+    unsigned mask;
+    int count;
+    int repeats;  // nodes whose section an earlier node was read from already
+};
+static SectionSet seen;
+
 static MenuNode* AllocateNode(MenuNode* parent) {
     // LPTR: zeroed, so every string is empty, childCount 0 and every slot null.
     MenuNode* node = static_cast<MenuNode*>(LocalAlloc(LPTR, sizeof(MenuNode)));
@@ -50,6 +63,93 @@ static bool SameSection(const char* a, const char* b) {
     return true;
 }
 
+// The hash of a section name as SameSection compares it: blanks around it left out, ASCII letters
+// upper-cased.
+static unsigned SectionHash(const char* name) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (blank(*name)) name++;
+    size_t n = std::strlen(name);
+    while (n > 0 && blank(name[n - 1])) n--;
+    unsigned h = 2166136261u;
+    for (size_t i = 0; i < n; i++) {
+        char c = name[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return h;
+}
+
+static void ReleaseSectionSet(void) {
+    if (seen.block) LocalFree(seen.block);
+    seen = SectionSet{};
+}
+
+// Makes room for twice the sections held (at least 64 slots); false when the memory cannot be had.
+static bool GrowSectionSet(void) {
+    unsigned capacity = seen.mask ? (seen.mask + 1) * 2 : 64;
+    while (capacity < 4u * static_cast<unsigned>(seen.count)) capacity *= 2;
+    HLOCAL block = LocalAlloc(LPTR, capacity * (sizeof(const char*) + sizeof(unsigned)));
+    if (!block) return false;
+    auto names = static_cast<const char**>(static_cast<void*>(block));
+    auto hashes = reinterpret_cast<unsigned*>(names + capacity);
+    for (unsigned i = 0; seen.block && i <= seen.mask; i++) {
+        if (!seen.names[i]) continue;
+        unsigned b = seen.hashes[i] & (capacity - 1);
+        while (names[b]) b = (b + 1) & (capacity - 1);
+        names[b] = seen.names[i];
+        hashes[b] = seen.hashes[i];
+    }
+    if (seen.block) LocalFree(seen.block);
+    seen.block = block;
+    seen.names = names;
+    seen.hashes = hashes;
+    seen.mask = capacity - 1;
+    return true;
+}
+
+// Counts the section of one more node: a new one joins the set, a known one is a repeat. False
+// when the set cannot grow.
+static bool CountSection(const char* section) {
+    if (2 * (seen.count + 1) > static_cast<int>(seen.mask + 1) && !GrowSectionSet()) return false;
+    unsigned hash = SectionHash(section);
+    unsigned b = hash & seen.mask;
+    for (; seen.names[b]; b = (b + 1) & seen.mask) {
+        if (seen.hashes[b] == hash && SameSection(seen.names[b], section)) {
+            seen.repeats++;
+            return true;
+        }
+    }
+    seen.names[b] = section;
+    seen.hashes[b] = hash;
+    seen.count++;
+    return true;
+}
+
+// Counts the sections of node and of the nodes made below it.
+static bool CountSubtree(const MenuNode* node) {
+    if (!CountSection(node->section)) return false;
+    for (int i = 0; i < node->childCount && i < kMaxChildren && node->children[i]; i++) {
+        if (!CountSubtree(node->children[i])) return false;
+    }
+    return true;
+}
+
+// Whether a node past the first kMaxMenuNodes may be kept: child, not linked yet, whose section
+// field holds its name. A node of a section that no node was read from yet may; the others, all
+// of the tree together, stay below kMaxMenuNodes, so that names repeated on level after level
+// cannot multiply the tree, while a menu of many sections is built whole.
+static bool AllowBeyondLimit(const MenuNode* child) {
+    if (!seen.block) {
+        const MenuNode* top = child->parent;
+        while (top->parent) top = top->parent;
+        if (!GrowSectionSet() || !CountSubtree(top)) return false;
+    }
+    return CountSection(child->section) && seen.repeats < kMaxMenuNodes;
+}
+
+// Calls into the building that have not returned; the set is released when the outermost does.
+static int buildDepth;
+
 // A node may not repeat a section of its ancestors (a loop) nor lie deeper than kMaxMenuDepth
 // levels below the root; either would make the tree endless or the recursion unbounded.
 static bool PathAllows(const MenuNode* parent, const char* sectionName) {
@@ -61,6 +161,8 @@ static bool PathAllows(const MenuNode* parent, const char* sectionName) {
     return depth <= kMaxMenuDepth;
 }
 
+static int BuildNode(MenuNode* parent, MenuNode* node, const char* sectionName);
+
 // Builds the children of node from its items value. The child's own section field receives its
 // name, so no table of names is kept per level (the recursion stays small on the stack).
 static int LoadChildren(MenuNode* node) {
@@ -68,19 +170,23 @@ static int LoadChildren(MenuNode* node) {
     if (node->childCount > kMaxChildren) node->childCount = kMaxChildren;  // extra names ignored
     int cursor = 0;
     for (int i = 0; i < node->childCount; i++) {
-        if (++nodesMade > kMaxMenuNodes) return 0;
+        bool beyond = ++nodesMade > kMaxMenuNodes;
         MenuNode* child = AllocateNode(node);
         if (!child) return 0;
-        node->children[i] = child;
         char name[256];
         NextItemsName(node->items, &cursor, name);
-        if (!LoadMenuNode(node, child, name)) return 0;
+        CopyCut(child->section, name, sizeof child->section);
+        if (beyond && !AllowBeyondLimit(child)) {
+            LocalFree(child);
+            return 0;
+        }
+        node->children[i] = child;
+        if (!BuildNode(node, child, name)) return 0;
     }
     return 1;
 }
 
-int LoadMenuTree(void) {
-    nodesMade = 1;
+static int BuildTree(void) {
     MenuNode* root = AllocateNode(nullptr);
     screenState.root = root;
     if (!root) return 0;
@@ -94,8 +200,23 @@ int LoadMenuTree(void) {
     return LoadChildren(root);
 }
 
+int LoadMenuTree(void) {
+    nodesMade = 1;
+    buildDepth++;
+    int built = BuildTree();
+    if (--buildDepth == 0) ReleaseSectionSet();
+    return built;
+}
+
 int LoadMenuNode(MenuNode* parent, MenuNode* node, const char* sectionName) {
     if (!parent) nodesMade = 1;
+    buildDepth++;
+    int built = BuildNode(parent, node, sectionName);
+    if (--buildDepth == 0) ReleaseSectionSet();
+    return built;
+}
+
+static int BuildNode(MenuNode* parent, MenuNode* node, const char* sectionName) {
     CopyCut(node->section, sectionName, sizeof node->section);
     node->parent = parent;
     if (!PathAllows(parent, sectionName)) return 0;

@@ -6,9 +6,13 @@
 
 constexpr int kMaxChildren = 20;  // child slots of one node
 constexpr int kMaxMenuDepth = 64;  // levels below the root that LoadMenuTree follows
-// Nodes of one tree, the root included. A section named twice is two nodes, so a file with many
-// headers of one name could otherwise ask for 20 nodes per level, 20^64 in all; a full menu of
-// three levels has 8,421. Fuzzing builds lower it (INIMENU_MAX_MENU_NODES): an input that reaches
+// The guard against a tree that multiplies. A section named twice is two nodes, so a file with many
+// headers of one name could otherwise ask for 20 nodes per level, 20^64 in all. Every section may
+// give one node; the nodes read from a section that an earlier node of the tree was read from
+// already (repeats) must stay fewer than kMaxMenuNodes. A tree of at most kMaxMenuNodes nodes is
+// never refused, so a full menu of three levels (8,421 nodes) is built from any file, and a menu
+// of 35,419 sections each named once is built whole: the nodes stay within the sections of the
+// file plus kMaxMenuNodes. Fuzzing builds lower it (INIMENU_MAX_MENU_NODES): an input that reaches
 // the limit builds the whole tree first, which under the sanitizers takes about a second at 16,384.
 #ifndef INIMENU_MAX_MENU_NODES
 #define INIMENU_MAX_MENU_NODES 16384
@@ -36,15 +40,16 @@ struct MenuNode {
 // 1 when the whole tree was built; 0 when the root cannot be allocated (root is then null), when
 // definitionPath is empty (root is an empty root), or when a node cannot be allocated, a section
 // already stands on the path from the root (a loop), the tree is deeper than kMaxMenuDepth or it
-// would hold more than kMaxMenuNodes nodes (root then holds the partial tree). It neither releases
+// would hold kMaxMenuNodes repeats (root then holds the partial tree). It neither releases
 // an earlier tree nor touches current.
 int LoadMenuTree(void);
 
 // Fills the allocated node from the section sectionName, sets its parent and builds its subtree.
 // Missing sections and keys give the defaults ("" for texts, "NOFILE", "NOCOLOR"). Returns 1, or 0
 // when a node of the subtree cannot be allocated, sectionName repeats a section on the path from
-// the root or lies deeper than kMaxMenuDepth, or the tree would pass kMaxMenuNodes (counted from
-// the last LoadMenuTree, or from this call when parent is null); nodes made so far stay linked.
+// the root or lies deeper than kMaxMenuDepth, or the tree would hold kMaxMenuNodes repeats (the
+// nodes counted from the last LoadMenuTree, or from this call when parent is null); nodes made so
+// far stay linked.
 int LoadMenuNode(MenuNode* parent, MenuNode* node, const char* sectionName);
 
 // Releases node and its whole subtree, children before their parent in slot order. Null is

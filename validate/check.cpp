@@ -6,6 +6,7 @@
 #include "validate/report.h"
 #include "validate/schema.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +15,7 @@
 
 // ClassifyLine reports and counts the line's own error.
 static LineKind ClassifySlot(int j) {
-    LineKind kind = ClassifyLine(definitionLines.lines[j], j + 1);
+    LineKind kind = ClassifyLineSpan(definitionLines.lines[j], definitionLines.lengths[j], j + 1);
     definitionLines.kinds[j] = kind;
     return kind;
 }
@@ -45,40 +46,54 @@ static void LeadingPass(void) {
 // of its header slots in line order with a cursor at the first one not yet referenced, so that a
 // reference takes the first unreferenced header of its text in line order without any rescan.
 
-struct HeaderIndex {
-    HGLOBAL block;
-    int* buckets;     // group + 1, 0 for an empty bucket
-    unsigned mask;
-    int* groupFirst;  // per group: the first unreferenced slot, -1 when all are taken
-    int* groupLast;   // per group: the last slot added
-    unsigned* groupHash;
-    int* nextSame;    // per slot: the next header slot of the same text, -1 at the end
-    int groups;
+struct HeaderBucket {
+    unsigned hash;
+    int group;         // group + 1, 0 for an empty bucket
+    const char* name;  // the group's text without its brackets
+    int length;        // of name
 };
 
-static unsigned HashReference(const char* name, int length) {
-    unsigned h = 2166136261u;
-    auto mix = [&h](unsigned char c) { h = (h ^ c) * 16777619u; };
-    mix('[');
-    for (int i = 0; i < length; i++) mix(static_cast<unsigned char>(name[i]));
-    mix(']');
-    return h;
+struct HeaderGroup {
+    int first;  // the first unreferenced slot, -1 when all are taken
+    int last;   // the last slot added
+};
+
+struct HeaderIndex {
+    HGLOBAL block;
+    HeaderBucket* buckets;
+    unsigned mask;
+    HeaderGroup* groups;
+    int* nextSame;  // per slot: the next header slot of the same text, -1 at the end
+    int groupCount;
+    int unreferenced;  // header slots not taken yet
+};
+
+// A hash of a section name's bytes, eight at a time.
+static unsigned HashName(const char* name, int length) {
+    constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(length);
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, name + i, 8);
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 32;
+    }
+    uint64_t tail = 0;
+    for (; i < length; i++) tail = tail << 8 | static_cast<unsigned char>(name[i]);
+    h = (h ^ tail) * kMultiplier;
+    h ^= h >> 29;
+    return static_cast<unsigned>(h ^ (h >> 32));
 }
 
-// True when the header text is "[" + name + "]".
-static bool IsReference(const char* header, const char* name, int length) {
-    return header[0] == '[' && std::strncmp(header + 1, name, static_cast<size_t>(length)) == 0 &&
-           header[length + 1] == ']' && header[length + 2] == '\0';
-}
-
-// The bucket of the group for a text, or of the empty bucket where it would go.
-static int* FindBucket(HeaderIndex* index, unsigned hash, const char* name, int length) {
+// The bucket of the group for a text, or of the empty bucket where it would go. A bucket holds
+// what a probe compares, so that only a match reads the text of a header.
+static HeaderBucket* FindBucket(HeaderIndex* index, unsigned hash, const char* name, int length) {
     for (unsigned b = hash & index->mask;; b = (b + 1) & index->mask) {
-        int* bucket = &index->buckets[b];
-        if (*bucket == 0) return bucket;
-        int g = *bucket - 1;
-        int slot = index->groupLast[g];
-        if (index->groupHash[g] == hash && IsReference(definitionLines.lines[slot], name, length)) {
+        HeaderBucket* bucket = &index->buckets[b];
+        if (bucket->group == 0) return bucket;
+        if (bucket->hash == hash && bucket->length == length &&
+            std::memcmp(bucket->name, name, static_cast<size_t>(length)) == 0) {
             return bucket;
         }
     }
@@ -91,34 +106,40 @@ static bool BuildHeaderIndex(HeaderIndex* index) {
     if (headers > 0x10000000) return false;
     unsigned size = 16;
     while (size < 2u * static_cast<unsigned>(headers)) size *= 2;
-    SIZE_T bytes = size * sizeof(int) + static_cast<SIZE_T>(headers) * (3 * sizeof(int)) +
-                   static_cast<SIZE_T>(d.lineCount) * sizeof(int);
-    index->block = GlobalAlloc(GHND, bytes);
+    unsigned long long bytes = 1ull * size * sizeof(HeaderBucket) +
+                               1ull * static_cast<unsigned>(headers) * sizeof(HeaderGroup) +
+                               1ull * static_cast<unsigned>(d.lineCount) * sizeof(int);
+    if (bytes > 0x7FFFFFFFull) return false;  // more than a 32-bit process can have
+    // Only the buckets need clearing: a group and a slot's link are written before they are read.
+    index->block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes));
     char* memory = index->block ? static_cast<char*>(GlobalLock(index->block)) : nullptr;
-    if (!memory) return false;
-    index->buckets = reinterpret_cast<int*>(memory);
-    index->groupFirst = index->buckets + size;
-    index->groupLast = index->groupFirst + headers;
-    index->groupHash = reinterpret_cast<unsigned*>(index->groupLast + headers);
-    index->nextSame = reinterpret_cast<int*>(index->groupHash + headers);
+    if (!memory) {
+        if (index->block) GlobalFree(index->block);
+        index->block = nullptr;
+        return false;
+    }
+    index->buckets = reinterpret_cast<HeaderBucket*>(memory);
+    std::memset(index->buckets, 0, size * sizeof(HeaderBucket));
+    index->groups = reinterpret_cast<HeaderGroup*>(index->buckets + size);
+    index->nextSame = reinterpret_cast<int*>(index->groups + headers);
     index->mask = size - 1;
-    index->groups = 0;
+    index->groupCount = 0;
+    index->unreferenced = headers;
     for (int j = 0; j < d.lineCount; j++) {
         if (d.kinds[j] != SectionHeader) continue;
-        const char* text = d.lines[j];
-        int nameLength = static_cast<int>(std::strlen(text)) - 2;
-        unsigned hash = HashReference(text + 1, nameLength);
-        int* bucket = FindBucket(index, hash, text + 1, nameLength);
+        const char* name = d.lines[j] + 1;
+        int nameLength = d.lengths[j] - 2;
+        unsigned hash = HashName(name, nameLength);
+        HeaderBucket* bucket = FindBucket(index, hash, name, nameLength);
         index->nextSame[j] = -1;
-        if (*bucket) {
-            int g = *bucket - 1;
-            index->nextSame[index->groupLast[g]] = j;
-            index->groupLast[g] = j;
+        if (bucket->group) {
+            HeaderGroup* group = &index->groups[bucket->group - 1];
+            index->nextSame[group->last] = j;
+            group->last = j;
         } else {
-            int g = index->groups++;
-            *bucket = g + 1;
-            index->groupFirst[g] = index->groupLast[g] = j;
-            index->groupHash[g] = hash;
+            int g = index->groupCount++;
+            *bucket = {hash, g + 1, name, nameLength};
+            index->groups[g] = {j, j};
         }
     }
     return true;
@@ -126,45 +147,55 @@ static bool BuildHeaderIndex(HeaderIndex* index) {
 
 // Takes the first unreferenced header "[name]"; false when there is none.
 static bool TakeHeader(HeaderIndex* index, const char* name, int length) {
-    int* bucket = FindBucket(index, HashReference(name, length), name, length);
-    if (*bucket == 0) return false;
-    int g = *bucket - 1;
-    int slot = index->groupFirst[g];
+    HeaderBucket* bucket = FindBucket(index, HashName(name, length), name, length);
+    if (bucket->group == 0) return false;
+    HeaderGroup* group = &index->groups[bucket->group - 1];
+    int slot = group->first;
     if (slot < 0) return false;
     definitionLines.kinds[slot] = ReferencedHeader;
-    index->groupFirst[g] = index->nextSame[slot];
+    group->first = index->nextSame[slot];
+    index->unreferenced--;
     return true;
 }
 
 // One Items line. The character right after a comma is never a separator, so A,,B names A and
 // ",B"; a name that gives the reference "[]" (empty, or one blank) ends the line.
 static void ReferenceNames(HeaderIndex* index, int slot) {
-    const char* list = std::strchr(definitionLines.lines[slot], '=') + 1;
-    int length = static_cast<int>(std::strlen(list));
-    int nameStart = 0;
-    for (int cursor = 0; cursor <= length; cursor++) {
-        if (list[cursor] != ',' && list[cursor] != '\0') continue;
+    const char* line = definitionLines.lines[slot];
+    int lineLength = definitionLines.lengths[slot];
+    const char* list = static_cast<const char*>(std::memchr(line, '=', lineLength)) + 1;
+    int length = static_cast<int>(line + lineLength - list);
+    // A separator is looked for from "from" on: the name's first character is never one, except
+    // for the first name of the line.
+    for (int nameStart = 0, from = 0; from <= length;) {
+        size_t rest = static_cast<size_t>(length - from);
+        const char* comma = static_cast<const char*>(std::memchr(list + from, ',', rest));
+        int end = comma ? static_cast<int>(comma - list) : length;
         const char* name = list + nameStart;
-        int nameLength = cursor - nameStart;
-        if (list[cursor] == ',') cursor++;
-        nameStart = cursor;
+        int nameLength = end - nameStart;
         if (nameLength == 0 || (nameLength == 1 && name[0] == ' ')) return;
-        if (TakeHeader(index, name, nameLength)) continue;
-        char reference[1040];
-        std::snprintf(reference, sizeof reference, "[%.*s]", nameLength, name);
-        ReportError(kErrorUnusedItem, slot + 1, reference);
+        if (!TakeHeader(index, name, nameLength)) {
+            char reference[1040];
+            std::snprintf(reference, sizeof reference, "[%.*s]", nameLength, name);
+            ReportError(kErrorUnusedItem, slot + 1, reference);
+        }
+        if (!comma) return;
+        nameStart = end + 1;
+        from = nameStart + 1;
     }
 }
 
-static bool CrossReference(void) {
+// Marks the referenced headers and reports the names without one. Returns how many headers are
+// left unreferenced, or -1 when the index cannot be had.
+static int CrossReference(void) {
     HeaderIndex index{};
-    if (!BuildHeaderIndex(&index)) return false;
+    if (!BuildHeaderIndex(&index)) return -1;
     for (int i = 0; i < definitionLines.lineCount; i++) {
         if (definitionLines.kinds[i] == ItemsLine) ReferenceNames(&index, i);
     }
     GlobalUnlock(index.block);
     GlobalFree(index.block);
-    return true;
+    return index.unreferenced;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,11 +249,12 @@ static ValidationOutcome RunChecks(const char* filePath) {
     MainPass();
     LeadingPass();
     CheckSectionKeys(filePath, kMainHeader, kMainSection, definitionLines.mainLine + 1);
-    if (!CrossReference()) {
+    int unreferenced = CrossReference();
+    if (unreferenced < 0) {
         ReleaseDefinitionLines();
         return ValidationNoMemory;
     }
-    ReportUnreferenced();
+    if (unreferenced > 0) ReportUnreferenced();
     CheckErrorSection();
     ReportOutsideLines();
     ReleaseDefinitionLines();

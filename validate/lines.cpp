@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 ValidatorState validatorState;
 DefinitionLines definitionLines;
 
@@ -25,13 +29,14 @@ void ReleaseDefinitionLines(void) {
     FreeBlock(&definitionLines.block);
     FreeBlock(&definitionLines.linesBlock);
     FreeBlock(&definitionLines.kindsBlock);
+    FreeBlock(&definitionLines.lengthsBlock);
     std::memset(&definitionLines, 0, sizeof definitionLines);
     definitionLines.mainLine = -1;
 }
 
-// A zeroed, locked block of bytes, or null.
+// A locked block of bytes, or null. Its bytes are not cleared: every user writes all of them.
 static void* AllocateLocked(SIZE_T bytes, HGLOBAL* block) {
-    *block = GlobalAlloc(GHND, bytes);
+    *block = GlobalAlloc(GMEM_MOVEABLE, bytes);
     if (!*block) return nullptr;
     void* memory = GlobalLock(*block);
     if (!memory) FreeBlock(block);
@@ -39,12 +44,33 @@ static void* AllocateLocked(SIZE_T bytes, HGLOBAL* block) {
 }
 
 // Counts the LF bytes and upper-cases the letters a to z in one pass; bytes of 0x80 and above
-// stay as they are. Eight bytes at a time: this pass touches every byte of the file.
+// stay as they are. Sixteen bytes at a time where SSE2 is at hand, else eight: this pass touches
+// every byte of the file.
 static int CountAndUpperCase(char* text, DWORD size) {
-    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, high = 0x8080808080808080ull;
-    const uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0Aull;
     unsigned long long count = 0;
     DWORD i = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));  // 'a' to -128
+    const __m128i aboveZ = _mm_set1_epi8(static_cast<char>(-128 + 26));  // past 'z'
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    while (i + 16 <= size) {
+        // Each byte lane counts up to 255 line feeds; the lanes are summed before they can wrap.
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 255 && i + 16 <= size; round++, i += 16) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(x, lineFeed));
+            __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(x, shift), aboveZ);
+            x = _mm_xor_si128(x, _mm_and_si128(lower, caseBit));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i), x);
+        }
+        __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<unsigned>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+#else
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, high = 0x8080808080808080ull;
+    const uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0Aull;
     for (; i + 8 <= size; i += 8) {
         uint64_t x;
         std::memcpy(&x, text + i, 8);
@@ -58,12 +84,33 @@ static int CountAndUpperCase(char* text, DWORD size) {
         x ^= lower >> 2;  // clears bit 5 of each lower-case letter
         std::memcpy(text + i, &x, 8);
     }
+#endif
     for (; i < size; i++) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         count += c == '\n';
         if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
     }
     return count >= 0x7FFFFFF0u ? -1 : static_cast<int>(count);
+}
+
+// The first LF of text[0, n), or null. Lines are short, so a call of memchr for each costs more
+// than the search: sixteen bytes at a time where SSE2 is at hand.
+static const char* FindLineFeed(const char* text, DWORD n) {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    DWORD i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lineFeed)));
+        if (mask) return text + i + static_cast<DWORD>(__builtin_ctz(mask));
+    }
+    for (; i < n; i++) {
+        if (text[i] == '\n') return text + i;
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(text, '\n', n));
+#endif
 }
 
 // Trims the blanks of the slot text[start, start + length), ends it with a NUL and records it.
@@ -75,10 +122,12 @@ static void NormaliseSlot(DefinitionLines* d, int j, DWORD start, DWORD length) 
     d->kinds[j] = Unclassified;
     if (begin == end) {
         d->lines[j] = nullptr;
+        d->lengths[j] = 0;
         return;
     }
     slot[end] = '\0';
     d->lines[j] = slot + begin;
+    d->lengths[j] = static_cast<unsigned short>(end - begin);
     if (end - begin == 6 && std::memcmp(slot + begin, kMainHeader, 6) == 0) {
         d->mainCount++;
         d->mainLine = j;
@@ -98,7 +147,7 @@ static void SplitSlots(DefinitionLines* d) {
         DWORD start = pos, length;
         DWORD available = firstZero > start ? firstZero - start : 0;
         DWORD scan = available < kSlotScan ? available : kSlotScan;
-        const char* lf = static_cast<const char*>(std::memchr(text + start, '\n', scan));
+        const char* lf = FindLineFeed(text + start, scan);
         if (lf) {
             length = static_cast<DWORD>(lf - (text + start));
             text[start + length] = '\0';
@@ -128,6 +177,9 @@ static LoadResult PrepareSlots(void) {
     if (!d->lines) return LoadNoMemory;
     d->kinds = static_cast<LineKind*>(AllocateLocked(count * sizeof(LineKind), &d->kindsBlock));
     if (!d->kinds) return LoadNoMemory;
+    d->lengths = static_cast<unsigned short*>(
+        AllocateLocked(count * sizeof(unsigned short), &d->lengthsBlock));
+    if (!d->lengths) return LoadNoMemory;
     SplitSlots(d);
     return LoadOk;
 }
@@ -139,7 +191,9 @@ static LoadResult StartLoading(DWORD size) {
     definitionLines.size = size;
     definitionLines.text =
         static_cast<char*>(AllocateLocked(static_cast<SIZE_T>(size) + 1, &definitionLines.block));
-    return definitionLines.text ? LoadOk : LoadNoMemory;
+    if (!definitionLines.text) return LoadNoMemory;
+    definitionLines.text[size] = '\0';
+    return LoadOk;
 }
 
 static LoadResult FinishLoading(LoadResult result) {
@@ -254,8 +308,11 @@ static LineKind ClassifyKeyLine(const char* text, int length, int lineNumber) {
 }
 
 LineKind ClassifyLine(const char* text, int lineNumber) {
+    return text ? ClassifyLineSpan(text, static_cast<int>(std::strlen(text)), lineNumber) : Blank;
+}
+
+LineKind ClassifyLineSpan(const char* text, int length, int lineNumber) {
     if (!text) return Blank;
-    int length = static_cast<int>(std::strlen(text));
     while (length > 0 && text[length - 1] == ' ') length--;
     while (length > 0 && text[0] == ' ') {
         text++;

@@ -27,7 +27,7 @@ struct ValidatorState {
 extern ValidatorState validatorState;
 
 // The data of one validation: the file's bytes and a zero in one block, and per slot its text
-// (inside the block, normalised in place; null for a blank slot) and its kind.
+// (inside the block, normalised in place; null for a blank slot), its length and its kind.
 struct DefinitionLines {
     HGLOBAL block;
     char* text;
@@ -35,8 +35,10 @@ struct DefinitionLines {
     int lineCount;   // LF bytes + 1
     char** lines;
     LineKind* kinds;
+    unsigned short* lengths;  // bytes of each slot's text before its NUL (at most 1023; 0 blank)
     HGLOBAL linesBlock;
     HGLOBAL kindsBlock;
+    HGLOBAL lengthsBlock;
     int mainCount;   // slots that read exactly "[MAIN]"
     int mainLine;    // index of the last of them, -1 when none
 };
@@ -65,3 +67,5 @@ void ReleaseDefinitionLines(void);
 // file, reads and changes currentSection and inError, and reports and counts its error (and a
 // header's missing required keys, through CheckSectionKeys) with ReportError.
 LineKind ClassifyLine(const char* text, int lineNumber);
+// The same for a line of length bytes (no NUL needed after them).
+LineKind ClassifyLineSpan(const char* text, int length, int lineNumber);

@@ -2,6 +2,7 @@
 
 #include "state/format.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -164,8 +165,9 @@ const KeySchema ErrorSchema = {ERROR_ENTRIES, CountOf(ERROR_ENTRIES), ERROR_STEP
 
 int FindSchemaIndex(const KeySchema* schema, const char* key, int keyLength) {
     for (int i = 0; i < schema->count; i++) {
-        if (schema->steps[i].keyLength == keyLength &&
-            std::memcmp(schema->entries[i], key, static_cast<size_t>(keyLength)) == 0) {
+        const char* entry = schema->entries[i];
+        if (schema->steps[i].keyLength == keyLength && entry[0] == key[0] &&
+            std::memcmp(entry, key, static_cast<size_t>(keyLength)) == 0) {
             return i;
         }
     }
@@ -215,20 +217,63 @@ static int TestField(const char* field, int length, FieldType type) {
     return CheckTypedField(field + begin, end - begin, type);
 }
 
-// The end of the field that starts at begin: the next comma, except that in an S field a comma
-// directly after a backslash of the field belongs to the text. Fields are short: a plain scan.
-static int FieldEnd(const char* value, int begin, int end, bool text) {
-    for (int p = begin; p < end; p++) {
-        if (value[p] == ',' && !(text && p > begin && value[p - 1] == '\\')) return p;
+// The field checks run once per field of every value: inlined into the walks, except where the
+// build asks for size.
+#if defined(__GNUC__) && !defined(__OPTIMIZE_SIZE__)
+#define INIMENU_INLINE_FIELD [[gnu::always_inline]] inline
+#else
+#define INIMENU_INLINE_FIELD inline
+#endif
+
+// The first comma of value[p, end), or end. Eight bytes at a time while eight remain: a text
+// field of an explanation is long.
+static int FindComma(const char* value, int p, int end) {
+#if defined(__GNUC__) && !defined(__OPTIMIZE_SIZE__) && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    for (; p + 8 <= end; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, value + p, 8);
+        word ^= kOnes * ',';
+        // The lowest marked byte is the first zero byte of word, the first comma.
+        uint64_t zero = (word - kOnes) & ~word & kHigh;
+        if (zero) return p + __builtin_ctzll(zero) / 8;
     }
-    return end;
+#endif
+    while (p < end && value[p] != ',') p++;
+    return p;
+}
+
+// The end of the field that starts at begin, looked for from p on: the next comma, except that in
+// an S field a comma directly after a backslash of the field belongs to the text.
+INIMENU_INLINE_FIELD static int FieldEnd(const char* value, int begin, int p, int end, bool text) {
+    for (;; p++) {
+        p = FindComma(value, p, end);
+        if (p == end || !text || p == begin || value[p - 1] != '\\') return p;
+    }
+}
+
+// The field's test when its bytes are known to be all of its kind (digits for V, hexadecimal
+// digits for H): only its length can fail it.
+static int TestCleanField(int length, FieldType type) {
+    if (length < 2 || length <= type.limit) return 0;
+    return type.letter == 'V' ? kErrorBadNumber : kErrorBadHex;
 }
 
 // Cuts and tests the field the step asks for at *cursor. Returns -1 while the value goes on to
-// the next step, else the result of the check.
-static int CheckStep(const char* value, int end, const FieldStep& step, int* cursor) {
-    int fieldBegin = *cursor;
-    int fieldEnd = FieldEnd(value, fieldBegin, end, step.type.letter == 'S');
+// the next step, else the result of the check. A V or H field is scanned once while its digits
+// last; only a field with another byte in it is cut and tested the general way.
+INIMENU_INLINE_FIELD static int CheckStep(const char* value, int end, const FieldStep& step,
+                                          int* cursor) {
+    int fieldBegin = *cursor, p = fieldBegin;
+    char letter = step.type.letter;
+    if (letter == 'V') {
+        while (p < end && IsDigit(value[p])) p++;
+    } else if (letter == 'H') {
+        while (p < end && IsHexDigit(value[p])) p++;
+    }
+    bool clean = p > fieldBegin && (p == end || value[p] == ',');
+    int fieldEnd = clean ? p : FieldEnd(value, fieldBegin, p, end, letter == 'S');
     if (fieldEnd < end) {  // the field ended at a comma
         if (step.atComma) {
             *cursor = fieldEnd + 1;
@@ -239,7 +284,11 @@ static int CheckStep(const char* value, int end, const FieldStep& step, int* cur
         *cursor = end;
         if (step.atComma && !step.dotsNext) return kErrorTooFewFields;
     }
-    int code = TestField(value + fieldBegin, fieldEnd - fieldBegin, step.type);
+    int length = fieldEnd - fieldBegin;
+    int code = clean ? TestCleanField(length, step.type)
+               : letter == 'S' && length <= step.type.limit
+                   ? 0  // trimming only shortens it
+                   : TestField(value + fieldBegin, length, step.type);
     if (code || !step.atComma) return code;
     return -1;
 }
@@ -279,11 +328,12 @@ static const char* const MAIN_REQUIRED[] = {kKeyProductName, kKeyExit,       kKe
                                             kKeyExplainRect, kKeyBackground, kKeyItems};
 static const char* const ITEM_REQUIRED[] = {kKeyItemName, kKeyExecFile32};
 
-void CheckRequiredKey(const char* file, const char* sectionText, const char* sectionName,
-                      const char* keyName, int lineNumber) {
+// orItems: an empty value is made good by a non-empty Items (the key is ExecFile32).
+static void CheckKey(const char* file, const char* sectionText, const char* sectionName,
+                     const char* keyName, bool orItems, int lineNumber) {
     char value[kValueSize];
     GetPrivateProfileStringA(sectionName, keyName, "", value, sizeof value, file);
-    if (value[0] == '\0' && lstrcmpiA(keyName, kKeyExecFile32) == 0) {
+    if (value[0] == '\0' && orItems) {
         GetPrivateProfileStringA(sectionName, kKeyItems, "", value, sizeof value, file);
     }
     if (value[0] != '\0') return;
@@ -292,12 +342,22 @@ void CheckRequiredKey(const char* file, const char* sectionText, const char* sec
     ReportError(kErrorMissingKey, lineNumber, detail);
 }
 
+void CheckRequiredKey(const char* file, const char* sectionText, const char* sectionName,
+                      const char* keyName, int lineNumber) {
+    CheckKey(file, sectionText, sectionName, keyName, lstrcmpiA(keyName, kKeyExecFile32) == 0,
+             lineNumber);
+}
+
 void CheckSectionKeys(const char* file, const char* sectionText, const char* sectionName,
                       int lineNumber) {
-    bool main = lstrcmpiA(sectionText, kMainHeader) == 0;
+    // Only a text of six bytes is "[MAIN]" in some case; the comparison asks for the code page,
+    // which costs more than the rest of a header's check, so other texts skip it.
+    int length = 0;
+    while (length < 7 && sectionText[length] != '\0') length++;
+    bool main = length == 6 && lstrcmpiA(sectionText, kMainHeader) == 0;
     const char* const* keys = main ? MAIN_REQUIRED : ITEM_REQUIRED;
     int count = main ? CountOf(MAIN_REQUIRED) : CountOf(ITEM_REQUIRED);
     for (int i = 0; i < count; i++) {
-        CheckRequiredKey(file, sectionText, sectionName, keys[i], lineNumber);
+        CheckKey(file, sectionText, sectionName, keys[i], keys[i] == kKeyExecFile32, lineNumber);
     }
 }

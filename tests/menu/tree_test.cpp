@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,99 @@ TEST_F(TreeTest, DepthIsBounded) {
     FreeMenuNode(screenState.root);
     Use(chain(kMaxMenuDepth + 1));
     EXPECT_EQ(LoadMenuTree(), 0);
+}
+
+// A menu of sections S1 .. Ssections, each named once: section k's items are S(20k + 1) to
+// S(20k + 20) as far as they go, the top menu's S1 to S20. The first `parents` sections without
+// items of their own name X instead, 20 times each, and the last of them lastX times.
+std::string WideMenu(int sections, int parents = 0, int lastX = 20) {
+    auto names = [](int first, int last, const char* prefix) {
+        std::string items;
+        for (int k = first; k <= last; k++) {
+            items += (k > first ? "," : "") + (prefix + std::to_string(k));
+        }
+        return items;
+    };
+    std::string text = "[Main]\r\nItems=" + names(1, std::min(20, sections), "S") + "\r\n";
+    int parentsMade = 0;
+    for (int k = 1; k <= sections; k++) {
+        text += "[S" + std::to_string(k) + "]\r\n";
+        if (20 * k + 1 <= sections) {
+            text += "Items=" + names(20 * k + 1, std::min(20 * k + 20, sections), "S") + "\r\n";
+        } else if (parentsMade < parents) {
+            int count = ++parentsMade == parents ? lastX : 20;
+            std::string items;
+            for (int i = 0; i < count; i++) items += i ? ",x " : "X";  // X as the reader reads it
+            text += "Items=" + items + "\r\n";
+        }
+    }
+    return text + "[X]\r\nItemName=x\r\n";
+}
+
+// The nodes of a tree, and how many of them were read from a section an earlier node was read
+// from (names compared as the reader compares them: blanks around them out, case ignored).
+struct TreeCount {
+    int nodes = 0;
+    int repeats = 0;
+};
+
+void CountNodes(const MenuNode* node, std::set<std::string>* seen, TreeCount* count) {
+    std::string name = node->section;
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    count->nodes++;
+    if (!seen->insert(name).second) count->repeats++;
+    for (int i = 0; i < node->childCount; i++) {
+        if (node->children[i]) CountNodes(node->children[i], seen, count);
+    }
+}
+
+TreeCount CountTree(const MenuNode* root) {
+    std::set<std::string> seen;
+    TreeCount count;
+    CountNodes(root, &seen, &count);
+    return count;
+}
+
+// Past kMaxMenuNodes nodes a tree goes on while its sections are new: a menu of many sections is
+// built whole, and so is one with kMaxMenuNodes - 1 repeats; one repeat more ends the building,
+// the partial tree holding just below kMaxMenuNodes repeats. Names repeated on every level stop
+// the same way, long before they would multiply.
+TEST_F(TreeTest, NodesPastTheLimitMustBeNewSections) {
+    // Parents of X enough for kMaxMenuNodes X nodes: kMaxMenuNodes - 1 repeats.
+    const int parents = kMaxMenuNodes / 20 + 1, lastX = kMaxMenuNodes % 20;
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+        TreeCount count;
+    };
+    std::string multiplying = "[Main]\r\nItems=M0,M0\r\n";
+    for (int level = 0; level < 40; level++) {
+        std::string next = "M" + std::to_string(level + 1);
+        multiplying += "[M" + std::to_string(level) + "]\r\nItems=" + next + "," + next + "\r\n";
+    }
+    const Case cases[] = {
+        {"many sections", WideMenu(kMaxMenuNodes + 1000), 1, {kMaxMenuNodes + 1001, 0}},
+        {"repeats just below the limit", WideMenu(1000, parents, lastX), 1,
+         {1001 + kMaxMenuNodes, kMaxMenuNodes - 1}},
+        {"one repeat more", WideMenu(1000, parents, lastX + 1), 0, {0, kMaxMenuNodes - 1}},
+        {"names repeated on every level", multiplying, 0, {0, kMaxMenuNodes - 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeMenuNode(screenState.root);
+        Use(c.text);
+        EXPECT_EQ(LoadMenuTree(), c.result);
+        ASSERT_NE(screenState.root, nullptr);
+        TreeCount count = CountTree(screenState.root);
+        if (c.result) {
+            EXPECT_EQ(count.nodes, c.count.nodes);
+        }
+        EXPECT_EQ(count.repeats, c.count.repeats);
+        EXPECT_EQ(TEST_Counts().memoryBlocks, blocksBefore_ + count.nodes);  // nothing else kept
+    }
 }
 
 // An allocation failure stops the building at once; the partial tree keeps the nodes made, the

@@ -154,7 +154,10 @@ protected:
                            "[ITEM2]\r\nItemName=2\r\nItems=ITEM1\r\n");
         validatorState.file = path_.c_str();
     }
-    void TearDown() override { validatorState.file = nullptr; }
+    void TearDown() override {
+        validatorState.file = nullptr;
+        LinesTest::TearDown();
+    }
     TempDir dir_;
     std::string path_;
 };
