@@ -73,6 +73,16 @@ struct FolderListing {
     }
 };
 
+// The listings that one thread asked for last, by their names: a path's folders, from the root
+// down.
+struct RecentFolders {
+    struct Folder {
+        std::string name;
+        const FolderListing* listing = nullptr;
+    };
+    Folder folders[4];
+};
+
 // The listings of the medium's folders by their names as found ("" for the root, "setup",
 // "setup/tools"), made by a thread of their own or, for a folder it has not come to, by the
 // checks. A null listing is being made.
@@ -83,13 +93,7 @@ struct FolderLists {
     std::unordered_map<std::string, std::unique_ptr<FolderListing>> folders;
     std::atomic<bool> stop{false};
     std::thread walker;
-    // The listings the checks asked for last, by their names (theirs alone: the thread leaves
-    // them): a path's folders, from the root down.
-    struct Recent {
-        std::string name;
-        const FolderListing* listing = nullptr;
-    };
-    Recent recent[4];
+    RecentFolders recent;  // the checks' own; each helper thread has its own
 
     ~FolderLists() {
         stop = true;
@@ -219,8 +223,9 @@ static const FolderListing* MadeFolder(FolderLists* lists, const std::string& fo
     return listing;
 }
 
-static const FolderListing* Folder(FolderLists* lists, const std::string& folder, size_t depth) {
-    FolderLists::Recent& recent = lists->recent[depth % std::size(lists->recent)];
+static const FolderListing* Folder(FolderLists* lists, RecentFolders* recents,
+                                   const std::string& folder, size_t depth) {
+    RecentFolders::Folder& recent = recents->folders[depth % std::size(recents->folders)];
     if (recent.listing && recent.name == folder) return recent.listing;
     recent.listing = MadeFolder(lists, folder);
     recent.name = folder;
@@ -281,9 +286,9 @@ enum Listing { ListedMissing, ListedFound, NotListed };
 
 // What the listings show of path: a file or a folder (found), or nothing there (missing), for a
 // relative path of plain names; NotListed when they cannot tell.
-static Listing Listed(Lookups* lookups, std::string_view path) {
-    if (!lookups->folders || path.empty() || RootLength(lookups) + 1 + path.size() >= kShortPath)
-        return NotListed;
+static Listing Listed(FolderLists* lists, RecentFolders* recent, size_t rootLength,
+                      std::string_view path) {
+    if (!lists || path.empty() || rootLength + 1 + path.size() >= kShortPath) return NotListed;
     if (path[0] == '\\' || path[0] == '/' || path.back() == '\\' || path.back() == '/')
         return NotListed;
     std::string folder;  // the folders found so far, by their names as found
@@ -297,7 +302,7 @@ static Listing Listed(Lookups* lookups, std::string_view path) {
         if (name.empty() || name == ".") continue;
         if (!PlainName(name)) return NotListed;
         if (missing) continue;  // the rest of the path need only be plain
-        const FolderListing* listing = Folder(lookups->folders.get(), folder, depth++);
+        const FolderListing* listing = Folder(lists, recent, folder, depth++);
         if (!listing->listed) return NotListed;
         const FolderListing::Entry* entry = FindEntry(*listing, name);
         if (!entry) {
@@ -317,8 +322,78 @@ static Listing Listed(Lookups* lookups, std::string_view path) {
     return missing ? ListedMissing : NotListed;
 }
 
+// The slot of the path that starts at key in the table, or the free slot for it.
+static size_t SlotOf(const KnownPaths& known, const char* key) {
+    size_t mask = known.keys.size() - 1;
+    for (size_t at = (reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B1u & mask;;
+         at = (at + 1) & mask) {
+        if (!known.keys[at] || known.keys[at] == key) return at;
+    }
+}
+
+// Waits for the helpers of LookUpPaths.
+static void AwaitKnownPaths(KnownPaths* known) {
+    for (std::thread& helper : known->helpers) helper.join();
+    known->helpers.clear();
+}
+
+void LookUpPaths(Lookups* lookups, const std::vector<const char*>& paths) {
+    KnownPaths& known = lookups->known;
+    AwaitKnownPaths(&known);
+    known = KnownPaths();
+    if (!lookups->folders || paths.empty()) return;
+    size_t size = 64;
+    while (size < 2 * paths.size()) size *= 2;
+    known.keys.assign(size, nullptr);
+    known.answers.assign(size, NotListed);
+    std::vector<size_t>& slots = known.asked;
+    for (const char* path : paths) {
+        size_t slot = SlotOf(known, path);
+        if (known.keys[slot]) continue;
+        known.keys[slot] = path;
+        slots.push_back(slot);
+    }
+    // Each thread takes one run of the paths, with folders of its own to remember.
+    FolderLists* lists = lookups->folders.get();
+    size_t rootLength = RootLength(lookups);
+    auto lookUp = [&known, lists, rootLength](size_t first, size_t last) {
+        RecentFolders recent;
+        for (size_t i = first; i < last; i++) {
+            size_t slot = known.asked[i];
+            known.answers[slot] = static_cast<char>(Listed(lists, &recent, rootLength, known.keys[slot]));
+        }
+    };
+    const size_t kPerThread = 4096;  // fewer paths than this are not worth a thread
+    size_t threads = std::min<size_t>(4, slots.size() / kPerThread + 1);
+    size_t done = 0;
+    for (size_t t = 0; t < threads; t++) {
+        size_t last = slots.size() * (t + 1) / threads;
+        try {
+            known.helpers.emplace_back(lookUp, done, last);
+            done = last;
+        } catch (const std::system_error&) {
+            break;  // the rest is looked up when it is asked for
+        }
+    }
+}
+
+void ForgetKnownPaths(Lookups* lookups) {
+    AwaitKnownPaths(&lookups->known);
+    lookups->known = KnownPaths();
+}
+
 bool LookUpPath(Lookups* lookups, std::string_view path) {
-    Listing listed = Listed(lookups, path);
+    KnownPaths& known = lookups->known;
+    Listing listed = NotListed;
+    if (!known.keys.empty()) {
+        AwaitKnownPaths(&known);
+        size_t slot = SlotOf(known, path.data());
+        // A path is known by where it is held, and only as a whole string.
+        if (known.keys[slot] && path.data()[path.size()] == '\0')
+            listed = static_cast<Listing>(known.answers[slot]);
+    }
+    if (listed == NotListed && lookups->folders)
+        listed = Listed(lookups->folders.get(), &lookups->folders->recent, RootLength(lookups), path);
     if (listed != NotListed) return listed == ListedFound;
     auto found = lookups->paths.find(path);
     if (found != lookups->paths.end()) return found->second;
@@ -399,6 +474,7 @@ void ForgetLookups(Lookups* lookups) {
     lookups->pictures.clear();
     lookups->paths.clear();
     lookups->definitions.clear();
+    ForgetKnownPaths(lookups);
     lookups->folders.reset();
     lookups->rootLength = SIZE_MAX;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -38,11 +39,27 @@ using ByName = std::unordered_map<std::string, T, ViewHash, std::equal_to<>>;
 
 struct FolderLists;  // the listings of the medium's folders (lookup.cpp)
 
+// The answers of the listings for the paths of one menu tree, found by helper threads while the
+// other checks run (LookUpPaths): by where each path is held, open addressing.
+struct KnownPaths {
+    std::vector<const char*> keys;  // null for a free slot
+    std::vector<char> answers;      // what the listings show, for each slot
+    std::vector<size_t> asked;      // the slots of the distinct paths, in the order given
+    std::vector<std::thread> helpers;
+    KnownPaths() = default;
+    KnownPaths(KnownPaths&&) = default;
+    KnownPaths& operator=(KnownPaths&&) = default;
+    ~KnownPaths() {
+        for (std::thread& helper : helpers) helper.join();
+    }
+};
+
 struct Lookups {
     ByName<PictureLook> pictures;
     ByName<bool> paths;  // the answers of the file calls
     ByName<DefinitionLook> definitions;
     std::shared_ptr<FolderLists> folders;  // made by ListMedium
+    KnownPaths known;                      // of the tree being checked
     size_t rootLength = SIZE_MAX;          // the current folder's full name; SIZE_MAX until asked
 };
 
@@ -59,6 +76,12 @@ const PictureLook& LookUpPicture(Lookups* lookups, const std::string& path);
 // of that name. Any other path (a link, a drive, "..", a name that Windows shortens or takes for
 // a device, a folder that cannot be listed) is asked of the file calls, once.
 bool LookUpPath(Lookups* lookups, std::string_view path);
+
+// Starts looking up the paths (null-terminated strings of the menu tree being checked) in the
+// listings on helper threads; LookUpPath then answers each from where it is held, once the
+// helpers are done. The strings must last until ForgetKnownPaths.
+void LookUpPaths(Lookups* lookups, const std::vector<const char*>& paths);
+void ForgetKnownPaths(Lookups* lookups);
 
 // Whether the shell finds the command path: as a path, or, for a name without a directory part,
 // also in a folder of the search path (PATH), as the shell finds programs.

@@ -187,6 +187,24 @@ static bool IsLanguageWord(const char* value) {
     return !std::strpbrk(value, ".\\/:") && lstrcmpiA(value, kCommandLanguage) == 0;
 }
 
+// Whether CheckCommand looks for item's ExecFile32 as a file.
+static bool NamesFile(const MenuNode* item) {
+    return item->execFile32[0] && item->itemName[0] && !IsLanguageWord(item->execFile32) &&
+           std::strcmp(item->execFile32, kCommandOpen) != 0;
+}
+
+// The files that the commands of menu and of the menus below it name.
+static void CommandPaths(const MenuNode* menu, std::vector<const char*>* paths) {
+    for (int i = 0; i < menu->childCount; i++) {
+        const MenuNode* child = menu->children[i];
+        if (!child) continue;
+        if (child->childCount > 0)
+            CommandPaths(child, paths);
+        else if (NamesFile(child))
+            paths->push_back(child->execFile32);
+    }
+}
+
 // What clicking an item without sub-items does, where it would not do what it says.
 static void CheckCommand(FileReport* report, Lookups* lookups, const MenuNode* item) {
     // Missing (the checks say so), or never drawn.
@@ -252,9 +270,14 @@ bool CheckMenu(FileReport* report, Lookups* lookups) {
     screenState.textMetrics.tmHeight = 16;  // the default font's, as on Windows
     screenState.textMetrics.tmAveCharWidth = 7;
     int width = 0, height = 0;
+    // The commands' files are looked up on helper threads while the texts are checked.
+    std::vector<const char*> paths;
+    CommandPaths(root, &paths);
+    LookUpPaths(lookups, paths);
     bool shown = CheckTopPicture(report, lookups, &width, &height);
     MainTexts texts = ReadMainTexts();
     CheckTexts(report, texts, root);
     CheckMenus(report, lookups, texts, root, shown, width, height);
+    ForgetKnownPaths(lookups);
     return shown;
 }
