@@ -101,6 +101,17 @@ struct FolderLists {
     }
 };
 
+// Appends the last name of path: where paths are held in narrow characters, as they are held.
+template <typename Path>
+static void AppendName(const Path& path, std::string* names) {
+    if constexpr (std::is_same_v<typename Path::value_type, char>) {
+        const auto& full = path.native();
+        names->append(full, full.find_last_of('/') + 1);
+    } else {
+        *names += path.filename().string();
+    }
+}
+
 // Lists folder below root; stops early (the listing unread) when stop is set.
 static void ListFolder(const fs::path& root, const std::string& folder, FolderListing* listing,
                        const std::atomic<bool>& stop) {
@@ -123,12 +134,7 @@ static void ListFolder(const fs::path& root, const std::string& folder, FolderLi
             }
             if (error) kind = FolderListing::Other, error.clear();
             places.emplace_back(listing->names.size(), 0);
-            if constexpr (std::is_same_v<fs::path::value_type, char>) {
-                const std::string& full = entry.path().native();
-                listing->names.append(full, full.find_last_of('/') + 1);
-            } else {
-                listing->names += entry.path().filename().string();
-            }
+            AppendName(entry.path(), &listing->names);
             places.back().second = listing->names.size() - places.back().first;
             kinds.push_back(kind);
         }
