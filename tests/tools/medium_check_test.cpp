@@ -123,6 +123,20 @@ const std::vector<Case>& Cases() {
         {"a folder that is missing",
          {{"enu.ini", 25, "ExecFile32=.\\manuals"}},
          ".\\enu.ini:25: warning: [Folder] ExecFile32 \".\\manuals\" " + kMissing + "\n"},
+        // A command's file is found as the launcher's file calls find it.
+        {"a command in other letters", {{"enu.ini", 14, "ExecFile32=.\\SETUP.EXE"}}, ""},
+        {"a command in a folder in other letters",
+         {{"enu.ini", 14, "ExecFile32=.\\DOCS\\README.TXT"}},
+         ""},
+        {"a command through ..", {{"enu.ini", 14, "ExecFile32=.\\docs\\..\\setup.exe"}}, ""},
+        {"a command with a trailing dot", {{"enu.ini", 14, "ExecFile32=.\\setup.exe."}}, ""},
+        {"a command below a file",
+         {{"enu.ini", 14, "ExecFile32=.\\setup.exe\\setup.exe"}},
+         ".\\enu.ini:14: warning: [Setup] ExecFile32 \".\\setup.exe\\setup.exe\" " + kMissing +
+             "\n"},
+        {"a command in a missing folder",
+         {{"enu.ini", 14, "ExecFile32=.\\nope\\setup.exe"}},
+         ".\\enu.ini:14: warning: [Setup] ExecFile32 \".\\nope\\setup.exe\" " + kMissing + "\n"},
         {"the command word open in capitals",
          {{"enu.ini", 31, "ExecFile32=Open"}},
          ".\\enu.ini:31: warning: [Browse] ExecFile32 \"Open\" is not the command word open, which "

@@ -7,15 +7,20 @@
 #include "state/screen_state.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-// One element drawn on a screen, with the line of its value.
+// One element drawn on a screen: the value of key in node's section, and its box. Its name and
+// line are looked up only for a finding.
 struct Element {
-    std::string name;  // "[Section] Key"
-    int line;
-    std::string value;
+    const MenuNode* node;
+    const char* key;
+    RECT box;
 };
+
+std::string NameOf(const Element& e) { return ValueName(e.node, e.key); }
+int LineOf(const FileReport& report, const Element& e) { return ValueLine(report, e.node, e.key); }
 
 // The static texts, drawn on every screen where [Main] puts them.
 const char* const kStaticKeys[] = {kKeyStaticText, kKeyStaticText1, kKeyVendorName,
@@ -26,9 +31,9 @@ std::string Corners(const RECT& r) {
            std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
 }
 
-RECT Box(const std::string& value) {
+RECT Box(const char* value) {
     TextSpec spec = {};
-    MeasureTextSpec(nullptr, value.c_str(), &spec);
+    MeasureTextSpec(nullptr, value, &spec);
     return spec.rect;
 }
 
@@ -45,12 +50,15 @@ const char* Outside(const RECT& r, int width, int height) {
     return "";
 }
 
-// Warns when r lies outside the picture. The text names the picture's size, not the menu, so
+// "" when r lies inside the picture or draws nothing, else how much of it lies outside.
+const char* OutsideOf(const RECT& r, int width, int height) {
+    return Empty(r) ? "" : Outside(r, width, height);  // an empty box draws nothing
+}
+
+// Warns that r lies outside the picture. The text names the picture's size, not the menu, so
 // that a static text outside every picture of one size is one warning.
-void CheckInside(FileReport* report, const std::string& what, int line, const RECT& r, int width,
-                 int height) {
-    const char* outside = Empty(r) ? "" : Outside(r, width, height);  // an empty box draws nothing
-    if (!*outside) return;
+void WarnOutside(FileReport* report, const std::string& what, int line, const RECT& r, int width,
+                 int height, const char* outside) {
     AddWarning(report, line, "outside",
                what + " " + Corners(r) + " lies" + outside + " outside the " +
                    std::to_string(width) + "x" + std::to_string(height) + " picture: " +
@@ -58,29 +66,26 @@ void CheckInside(FileReport* report, const std::string& what, int line, const RE
 }
 
 // The Exit element, then the items: the order in which the mouse finds them.
-std::vector<Element> PointedElements(const FileReport& report, const MenuNode* menu) {
-    std::vector<Element> elements;
-    if (menu->exit[0])
-        elements.push_back(
-            {ValueName(menu, kKeyExit), ValueLine(report, menu, kKeyExit), menu->exit});
+void PointedElements(const MenuNode* menu, std::vector<Element>* elements) {
+    elements->clear();
+    if (menu->exit[0]) elements->push_back({menu, kKeyExit, Box(menu->exit)});
     for (int i = 0; i < menu->childCount; i++) {
         const MenuNode* item = menu->children[i];
         if (!item || !item->itemName[0]) continue;
-        elements.push_back(
-            {ValueName(item, kKeyItemName), ValueLine(report, item, kKeyItemName), item->itemName});
+        elements->push_back({item, kKeyItemName, Box(item->itemName)});
     }
-    return elements;
 }
 
 void CheckOverlaps(FileReport* report, const std::vector<Element>& elements) {
     for (size_t j = 1; j < elements.size(); j++) {
-        RECT b = Box(elements[j].value);
+        const RECT& b = elements[j].box;
         for (size_t i = 0; i < j && !Empty(b); i++) {
-            RECT a = Box(elements[i].value);
+            const RECT& a = elements[i].box;
             if (Empty(a) || !Overlap(a, b)) continue;
-            AddWarning(report, elements[j].line, "overlap",
-                       elements[j].name + " box " + Corners(b) + " overlaps " + elements[i].name +
-                           " " + Corners(a) + " (line " + std::to_string(elements[i].line) +
+            AddWarning(report, LineOf(*report, elements[j]), "overlap",
+                       NameOf(elements[j]) + " box " + Corners(b) + " overlaps " +
+                           NameOf(elements[i]) + " " + Corners(a) + " (line " +
+                           std::to_string(LineOf(*report, elements[i])) +
                            "), which the mouse finds first");
             break;
         }
@@ -92,19 +97,18 @@ void CheckOverlaps(FileReport* report, const std::vector<Element>& elements) {
 size_t TextLength(const char* value) {
     const char* p = value;
     for (int commas = 0; *p && commas < 2; p++) commas += *p == ',';
+    // Every character up to the comma that ends the text counts, the escaped commas aside.
     size_t length = 0;
-    char last = '\0';
-    for (; *p; p++) {
-        if (*p == ',' && last != '\\') break;
-        if (*p != ',') length++;
-        last = *p == ',' ? ',' : *p;
+    for (const char* start = p;;) {
+        const char* comma = std::strchr(p, ',');
+        if (!comma) return length + std::strlen(p);
+        length += static_cast<size_t>(comma - p);
+        if (comma == start || comma[-1] != '\\') return length;
+        p = comma + 1;
     }
-    return length;
 }
 
-void CheckTextLength(FileReport* report, const std::string& what, int line, const char* value) {
-    size_t length = TextLength(value);
-    if (length <= static_cast<size_t>(kTextLimit)) return;
+void WarnTextLength(FileReport* report, const std::string& what, int line, size_t length) {
     AddWarning(report, line, "long-text",
                what + " text has " + std::to_string(length) +
                    " characters: the launcher keeps the first " + std::to_string(kTextLimit));
@@ -116,29 +120,60 @@ std::string FontFields(const TextFields& f) {
 }
 
 bool SameFont(const TextFields& a, const TextFields& b) {
-    return lstrcmpiA(a.font, b.font) == 0 && DecimalField(a.style) == DecimalField(b.style) &&
+    bool sameFace = std::strcmp(a.font, b.font) == 0 || lstrcmpiA(a.font, b.font) == 0;
+    return sameFace && DecimalField(a.style) == DecimalField(b.style) &&
            DecimalField(a.height) == DecimalField(b.height) &&
            DecimalField(a.width) == DecimalField(b.width);
 }
 
+// The text of key in node's section, when it is longer than the launcher keeps.
+void CheckValueLength(FileReport* report, const MenuNode* node, const char* key,
+                      const char* value) {
+    size_t length = TextLength(value);
+    if (length <= static_cast<size_t>(kTextLimit)) return;
+    WarnTextLength(report, ValueName(node, key), ValueLine(*report, node, key), length);
+}
+
+// Where the fields that shape the font (face, style, height, width) stand in a text element's
+// value as written, when that is plain to see: no backslash in the text before them, which could
+// escape a comma. Two values with the same bytes there split into the same font fields.
+std::string_view FontSpan(const char* value) {
+    const char* p = value;
+    for (int commas = 0; *p && commas < 2; p++) commas += *p == ',';
+    p += std::strcspn(p, ",\\");
+    if (*p != ',') return *p ? std::string_view() : std::string_view(p, 0);
+    const char* start = ++p;
+    for (int commas = 0; *p && commas < 4; p++) commas += *p == ',';
+    return std::string_view(start, static_cast<size_t>(p - start));
+}
+
+// The top menu's first item, whose font every item is drawn in, split once.
+struct FirstItem {
+    const MenuNode* node;
+    TextFields fields;
+    std::string_view span;  // its FontSpan
+};
+
 // Every item is drawn in the font of the top menu's first item.
-void CheckItemFont(FileReport* report, const MenuNode* item, const MenuNode* first) {
-    if (item == first || !item->itemName[0] || !first || !first->itemName[0]) return;
-    TextFields mine, slot;
+void CheckItemFont(FileReport* report, const MenuNode* item, const FirstItem& first) {
+    if (item == first.node || !item->itemName[0] || !first.node || !first.node->itemName[0])
+        return;
+    std::string_view span = FontSpan(item->itemName);
+    if (span.data() && first.span.data() && span == first.span) return;  // the same fields
+    TextFields mine;
     SplitTextElement(item->itemName, &mine);
-    SplitTextElement(first->itemName, &slot);
+    const TextFields& slot = first.fields;
     if (SameFont(mine, slot)) return;
     AddWarning(
         report, ValueLine(*report, item, kKeyItemName), "ignored-font",
         ValueName(item, kKeyItemName) + " font fields " + FontFields(mine) + " differ from " +
-            FontFields(slot) + " of the first item [" + first->section +
+            FontFields(slot) + " of the first item [" + first.node->section +
             "]: every item is drawn in the first item's font, and these fields shape only its box");
 }
 
-void CheckNodeTexts(FileReport* report, const MenuNode* node, const MenuNode* first) {
+void CheckNodeTexts(FileReport* report, const MenuNode* node, const FirstItem& first) {
     if (node->parent) {
-        CheckTextLength(report, ValueName(node, kKeyItemName),
-                        ValueLine(*report, node, kKeyItemName), node->itemName);
+        CheckValueLength(report, node, kKeyItemName, node->itemName);
         CheckItemFont(report, node, first);
     }
     const struct {
@@ -146,18 +181,15 @@ void CheckNodeTexts(FileReport* report, const MenuNode* node, const MenuNode* fi
         const char* value;
     } texts[] = {
         {kKeyExit, node->exit}, {kKeyExitExp, node->exitExp}, {kKeyExplain, node->explain}};
-    for (const auto& t : texts) {
-        CheckTextLength(report, ValueName(node, t.key), ValueLine(*report, node, t.key), t.value);
-    }
+    for (const auto& t : texts) CheckValueLength(report, node, t.key, t.value);
     for (int i = 0; i < node->childCount; i++) {
         if (node->children[i]) CheckNodeTexts(report, node->children[i], first);
     }
 }
 
-void CheckExplainRectShape(FileReport* report) {
-    std::string value = ReadMainValue(kKeyExplainRect);
+void CheckExplainRectShape(FileReport* report, const MainTexts& texts) {
+    const std::string& value = texts.explainRect;
     if (value.empty()) return;  // the checks report the missing key
-    ReadExplainRect();
     const RECT& r = screenState.explainRect;
     auto both = [](const char* a, const char* b, LONG v) {
         return std::string("is empty: ") + a + " and " + b + " are both " + std::to_string(v);
@@ -181,33 +213,59 @@ void CheckExplainRectShape(FileReport* report) {
 
 }  // namespace
 
-void CheckScreenLayout(FileReport* report, const MenuNode* menu, bool sized, int width,
-                       int height) {
-    std::vector<Element> pointed = PointedElements(*report, menu);
+MainTexts ReadMainTexts(void) {
+    MainTexts texts;
+    for (size_t i = 0; i < std::size(kStaticKeys); i++) {
+        texts.statics[i].key = kStaticKeys[i];
+        texts.statics[i].value = ReadMainValue(kStaticKeys[i]);
+        if (!texts.statics[i].value.empty()) texts.statics[i].box = Box(texts.statics[i].value.c_str());
+    }
+    texts.explainRect = ReadMainValue(kKeyExplainRect);
+    if (!texts.explainRect.empty()) ReadExplainRect();
+    return texts;
+}
+
+void CheckScreenLayout(FileReport* report, const MainTexts& texts, const MenuNode* menu,
+                       bool sized, int width, int height) {
+    std::vector<Element> pointed;
+    PointedElements(menu, &pointed);
     CheckOverlaps(report, pointed);
     if (!sized) return;
-    for (const char* key : kStaticKeys) {
-        std::string value = ReadMainValue(key);
-        if (value.empty()) continue;
-        CheckInside(report, "[Main] " + std::string(key) + " box",
-                    LineOfKey(report->lines, kMainSection, key), Box(value), width, height);
+    for (const MainTexts::Static& text : texts.statics) {
+        if (text.value.empty()) continue;
+        const char* outside = OutsideOf(text.box, width, height);
+        if (!*outside) continue;
+        WarnOutside(report, "[Main] " + std::string(text.key) + " box",
+                    LineOfKey(report->lines, kMainSection, text.key), text.box, width, height,
+                    outside);
     }
     for (const Element& e : pointed) {
-        CheckInside(report, e.name + " box", e.line, Box(e.value), width, height);
+        const char* outside = OutsideOf(e.box, width, height);
+        if (!*outside) continue;
+        WarnOutside(report, NameOf(e) + " box", LineOf(*report, e), e.box, width, height, outside);
     }
     const RECT& r = screenState.explainRect;
-    if (!ReadMainValue(kKeyExplainRect).empty() && !Empty(r)) {
-        CheckInside(report, "[Main] ExplainRect",
-                    LineOfKey(report->lines, kMainSection, kKeyExplainRect), r, width, height);
+    if (!texts.explainRect.empty() && !Empty(r)) {
+        const char* outside = OutsideOf(r, width, height);
+        if (!*outside) return;
+        WarnOutside(report, "[Main] ExplainRect",
+                    LineOfKey(report->lines, kMainSection, kKeyExplainRect), r, width, height,
+                    outside);
     }
 }
 
-void CheckTexts(FileReport* report, const MenuNode* root) {
-    CheckExplainRectShape(report);
-    for (const char* key : kStaticKeys) {
-        std::string value = ReadMainValue(key);
-        CheckTextLength(report, "[Main] " + std::string(key),
-                        LineOfKey(report->lines, kMainSection, key), value.c_str());
+void CheckTexts(FileReport* report, const MainTexts& texts, const MenuNode* root) {
+    CheckExplainRectShape(report, texts);
+    for (const MainTexts::Static& text : texts.statics) {
+        size_t length = TextLength(text.value.c_str());
+        if (length <= static_cast<size_t>(kTextLimit)) continue;
+        WarnTextLength(report, "[Main] " + std::string(text.key),
+                       LineOfKey(report->lines, kMainSection, text.key), length);
     }
-    CheckNodeTexts(report, root, root->childCount > 0 ? root->children[0] : nullptr);
+    FirstItem first = {root->childCount > 0 ? root->children[0] : nullptr, {}, {}};
+    if (first.node && first.node->itemName[0]) {
+        SplitTextElement(first.node->itemName, &first.fields);
+        first.span = FontSpan(first.node->itemName);
+    }
+    CheckNodeTexts(report, root, first);
 }

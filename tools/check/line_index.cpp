@@ -18,68 +18,115 @@ bool ReadLineIndex(const char* path, LineIndex* index) {
     return ok;
 }
 
-// The profile reader's blanks: tab to carriage return, the old end-of-file byte and the space.
-static bool IsBlank(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
-
-static std::string Trimmed(const char* start, size_t length) {
-    const char* nul = static_cast<const char*>(std::memchr(start, '\0', length));
-    if (nul) length = static_cast<size_t>(nul - start);  // a zero byte cuts the name
-    size_t begin = 0, end = length;
-    while (begin < end && IsBlank(start[begin])) begin++;
-    while (end > begin && IsBlank(start[end - 1])) end--;
-    return std::string(start + begin, end - begin);
-}
-
-// One line of the profile reader's view: a header or a key of the section last opened.
-static void IndexLine(LineIndex* index, const char* text, size_t length, int line) {
-    std::string trimmed = Trimmed(text, length);
-    if (trimmed.empty()) return;
-    size_t close = trimmed.rfind(']');
-    if (trimmed[0] == '[' && close != std::string::npos) {
-        index->sections.push_back({Trimmed(trimmed.data() + 1, close - 1), line, {}});
-        index->firstSection.emplace(UpperName(index->sections.back().name),
-                                    index->sections.size() - 1);
-        return;
-    }
-    size_t equals = trimmed.find('=');
-    index->sections.back().keys.push_back(
-        {Trimmed(trimmed.data(), equals == std::string::npos ? trimmed.size() : equals), line});
-}
-
 void IndexLines(std::string bytes, LineIndex* index) {
     index->bytes = std::move(bytes);
-    index->lineStarts.assign(1, 0);
-    index->sections.assign(1, IndexedSection{"", 0, {}});
-    index->firstSection.clear();
-    const std::string& text = index->bytes;
-    // A UTF-8 byte order mark makes the profile reader decode the file; it is not part of a name.
-    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    int line = 1, startLine = 1;
-    for (size_t i = start; i <= text.size(); i++) {
-        bool end = i == text.size() || text[i] == '\r' || text[i] == '\n';
-        if (!end) continue;
-        if (i > start) IndexLine(index, text.data() + start, i - start, startLine);
-        if (i < text.size() && text[i] == '\n') {
-            line++;
-            index->lineStarts.push_back(i + 1);
-        }
-        start = i + 1;
-        startLine = line;
+    index->made = LineIndex::Made();
+}
+
+static char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+size_t FoldedHash::operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(Upper(c))) * 1099511628211ull;
+    return static_cast<size_t>(hash ^ (hash >> 32));
+}
+
+bool FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+    return SameName(a, b);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (a[i] != b[i] && Upper(a[i]) != Upper(b[i])) return false;
     }
+    return true;
 }
 
 std::string UpperName(std::string name) {
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : name) c = Upper(c);
     return name;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return UpperName(a) == UpperName(b); }
+// The profile reader's blanks: tab to carriage return, the old end-of-file byte and the space.
+static bool IsBlank(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
+
+// The name without the blanks around it; a zero byte cuts it.
+static std::string_view Trimmed(const char* start, size_t length) {
+    const char* nul = static_cast<const char*>(std::memchr(start, '\0', length));
+    if (nul) length = static_cast<size_t>(nul - start);
+    size_t begin = 0, end = length;
+    while (begin < end && IsBlank(start[begin])) begin++;
+    while (end > begin && IsBlank(start[end - 1])) end--;
+    return std::string_view(start + begin, end - begin);
+}
+
+static void MakeLines(const LineIndex& index) {
+    LineIndex::Made& made = index.made;
+    made.haveLines = true;
+    made.lineStarts.assign(1, 0);
+    const char* text = index.bytes.data();
+    size_t size = index.bytes.size();
+    for (const char* p = text; (p = static_cast<const char*>(
+                                    std::memchr(p, '\n', size - static_cast<size_t>(p - text))));) {
+        p++;
+        made.lineStarts.push_back(static_cast<size_t>(p - text));
+    }
+}
+
+// One line of the profile reader's view: a header or a key of the section last opened.
+static void IndexLine(LineIndex::Made* made, const char* text, size_t length, int line) {
+    std::string_view trimmed = Trimmed(text, length);
+    if (trimmed.empty()) return;
+    size_t close = trimmed.rfind(']');
+    if (trimmed[0] == '[' && close != std::string_view::npos) {
+        made->sections.push_back({Trimmed(trimmed.data() + 1, close - 1), line, made->keys.size()});
+        made->firstSection.emplace(made->sections.back().name, made->sections.size() - 1);
+        return;
+    }
+    size_t equals = trimmed.find('=');
+    made->keys.push_back(
+        {Trimmed(trimmed.data(), equals == std::string_view::npos ? trimmed.size() : equals),
+         line});
+}
+
+// Every run of bytes between CR and LF bytes is a line of the profile reader's view.
+static void MakeSections(const LineIndex& index) {
+    LineIndex::Made& made = index.made;
+    made.haveSections = true;
+    made.sections.assign(1, IndexedSection{"", 0, 0});
+    made.keys.clear();
+    made.firstSection.clear();
+    const char* text = index.bytes.data();
+    const char* end = text + index.bytes.size();
+    // A UTF-8 byte order mark makes the profile reader decode the file; it is not part of a name.
+    const char* p = index.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text + 3 : text;
+    int line = 1;
+    while (p < end) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        const char* stop = lineFeed ? lineFeed : end;
+        while (p < stop) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', stop - p));
+            const char* segment = cr ? cr : stop;
+            if (segment > p) IndexLine(&made, p, static_cast<size_t>(segment - p), line);
+            p = segment + (cr ? 1 : 0);
+        }
+        if (!lineFeed) break;
+        p = lineFeed + 1;
+        line++;
+    }
+}
+
+size_t LineCount(const LineIndex& index) {
+    if (!index.made.haveLines) MakeLines(index);
+    return index.made.lineStarts.size();
+}
 
 static const IndexedSection* FindSection(const LineIndex& index, const char* section) {
-    auto found = index.firstSection.find(UpperName(Trimmed(section, std::strlen(section))));
-    return found == index.firstSection.end() ? nullptr : &index.sections[found->second];
+    if (!index.made.haveSections) MakeSections(index);
+    const auto& first = index.made.firstSection;
+    auto found = first.find(Trimmed(section, std::strlen(section)));
+    return found == first.end() ? nullptr : &index.made.sections[found->second];
 }
 
 int LineOfSection(const LineIndex& index, const char* section) {
@@ -90,18 +137,27 @@ int LineOfSection(const LineIndex& index, const char* section) {
 int LineOfKey(const LineIndex& index, const char* section, const char* key) {
     const IndexedSection* found = FindSection(index, section);
     if (!found) return 0;
-    std::string name = Trimmed(key, std::strlen(key));
-    for (const IndexedKey& entry : found->keys) {
-        if (SameName(entry.name, name)) return entry.line;
+    const LineIndex::Made& made = index.made;
+    size_t next = static_cast<size_t>(found - made.sections.data()) + 1;
+    size_t last = next < made.sections.size() ? made.sections[next].firstKey : made.keys.size();
+    std::string_view name = Trimmed(key, std::strlen(key));
+    for (size_t k = found->firstKey; k < last; k++) {
+        if (SameName(made.keys[k].name, name)) return made.keys[k].line;
     }
     return 0;
 }
 
-std::string LineText(const LineIndex& index, int line) {
-    if (line < 1 || static_cast<size_t>(line) > index.lineStarts.size()) return {};
-    size_t start = index.lineStarts[line - 1];
-    bool lineFeed = static_cast<size_t>(line) < index.lineStarts.size();
-    size_t end = lineFeed ? index.lineStarts[line] - 1 : index.bytes.size();
+std::string_view LineView(const LineIndex& index, int line) {
+    size_t count = LineCount(index);
+    if (line < 1 || static_cast<size_t>(line) > count) return {};
+    const std::vector<size_t>& starts = index.made.lineStarts;
+    size_t start = starts[line - 1];
+    bool lineFeed = static_cast<size_t>(line) < count;
+    size_t end = lineFeed ? starts[line] - 1 : index.bytes.size();
     if (lineFeed && end > start && index.bytes[end - 1] == '\r') end--;  // the CR of a CR LF
-    return index.bytes.substr(start, end - start);
+    return std::string_view(index.bytes).substr(start, end - start);
+}
+
+std::string LineText(const LineIndex& index, int line) {
+    return std::string(LineView(index, line));
 }

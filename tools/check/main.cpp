@@ -109,6 +109,7 @@ static bool EnterRoot(Run* run, const fs::path& folder) {
     }
     if (root != run->current) ForgetLookups(&run->lookups);
     run->current = root;
+    ListMedium(&run->lookups);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 std::string ValueName(const MenuNode* node, const char* key) {
@@ -72,7 +73,8 @@ static void CheckSubMenuPicture(FileReport* report, Lookups* lookups, const Menu
 // Commands
 
 // The edit distance of a and b (letter case aside), adjacent transpositions counting one.
-static int Distance(std::string a, std::string b) {
+static int Distance(std::string_view viewA, std::string_view viewB) {
+    std::string a(viewA), b(viewB);
     for (std::string* s : {&a, &b}) {
         for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
@@ -90,28 +92,34 @@ static int Distance(std::string a, std::string b) {
     return d[a.size()][b.size()];
 }
 
+// Whether value starts with word, letter case aside, and a blank follows it.
+static bool StartsWithWord(std::string_view value, const char* word) {
+    size_t length = std::strlen(word);
+    char start[16];
+    if (value.size() <= length || length >= sizeof start || value[length] != ' ') return false;
+    std::memcpy(start, value.data(), length);
+    start[length] = '\0';
+    return lstrcmpiA(start, word) == 0;
+}
+
 // The command word that value misses narrowly ("Open", "langauge", "open .\docs"), or null.
-static const char* NearCommandWord(const std::string& value) {
+static const char* NearCommandWord(std::string_view value) {
     static const struct {
         const char* word;
         int distance;  // the misses allowed: short words have fewer
     } kWords[] = {{kCommandLanguage, 2}, {kCommandOpen, 1}};
     for (const auto& w : kWords) {
-        std::string word = w.word;
-        if (value.size() > word.size() &&
-            lstrcmpiA(value.substr(0, word.size()).c_str(), w.word) == 0 &&
-            value[word.size()] == ' ')
-            return w.word;
-        size_t gap =
-            value.size() > word.size() ? value.size() - word.size() : word.size() - value.size();
-        if (gap <= static_cast<size_t>(w.distance) && Distance(value, word) <= w.distance)
+        if (StartsWithWord(value, w.word)) return w.word;
+        size_t size = std::strlen(w.word);
+        size_t gap = value.size() > size ? value.size() - size : size - value.size();
+        if (gap <= static_cast<size_t>(w.distance) && Distance(value, w.word) <= w.distance)
             return w.word;
     }
     return nullptr;
 }
 
 // "scheme:..." with a scheme of two or more characters (one letter and a colon is a drive).
-static bool IsAddress(const std::string& value) {
+static bool IsAddress(std::string_view value) {
     size_t n = 0;
     while (n < value.size() &&
            (std::isalnum(static_cast<unsigned char>(value[n])) || std::strchr("+-.", value[n])))
@@ -121,7 +129,7 @@ static bool IsAddress(const std::string& value) {
 }
 
 // A path of the user's machine rather than of the medium: a drive or a network share.
-static bool IsOutsideMedium(const std::string& value) {
+static bool IsOutsideMedium(std::string_view value) {
     return value.compare(0, 2, "\\\\") == 0 ||
            (value.size() >= 2 && std::isalpha(static_cast<unsigned char>(value[0])) &&
             value[1] == ':');
@@ -173,24 +181,47 @@ static void CheckLanguageItem(FileReport* report, Lookups* lookups, const MenuNo
     }
 }
 
+// Whether value is the command word language, in any letters. A dot, a slash, a backslash or a
+// colon, which every comparison counts, tells a path from it without the comparison.
+static bool IsLanguageWord(const char* value) {
+    return !std::strpbrk(value, ".\\/:") && lstrcmpiA(value, kCommandLanguage) == 0;
+}
+
+// Whether CheckCommand looks for item's ExecFile32 as a file.
+static bool NamesFile(const MenuNode* item) {
+    return item->execFile32[0] && item->itemName[0] && !IsLanguageWord(item->execFile32) &&
+           std::strcmp(item->execFile32, kCommandOpen) != 0;
+}
+
+// The files that the commands of menu and of the menus below it name.
+static void CommandPaths(const MenuNode* menu, std::vector<const char*>* paths) {
+    for (int i = 0; i < menu->childCount; i++) {
+        const MenuNode* child = menu->children[i];
+        if (!child) continue;
+        if (child->childCount > 0)
+            CommandPaths(child, paths);
+        else if (NamesFile(child))
+            paths->push_back(child->execFile32);
+    }
+}
+
 // What clicking an item without sub-items does, where it would not do what it says.
 static void CheckCommand(FileReport* report, Lookups* lookups, const MenuNode* item) {
-    std::string value = item->execFile32;
-    if (value.empty() || !item->itemName[0]) return;  // missing (the checks say so), or never drawn
-    if (lstrcmpiA(value.c_str(), kCommandLanguage) == 0)
-        return CheckLanguageItem(report, lookups, item);
-    if (value == kCommandOpen) return;
-    int line = ValueLine(*report, item, kKeyExecFile32);
-    std::string name = ValueName(item, kKeyExecFile32) + " " + Quoted(value);
+    // Missing (the checks say so), or never drawn.
+    if (!item->execFile32[0] || !item->itemName[0]) return;
+    if (IsLanguageWord(item->execFile32)) return CheckLanguageItem(report, lookups, item);
+    if (std::strcmp(item->execFile32, kCommandOpen) == 0) return;
+    std::string_view value = item->execFile32;
+    auto name = [&] { return ValueName(item, kKeyExecFile32) + " " + Quoted(std::string(value)); };
     const char* word = NearCommandWord(value);
     if (word && !LookUpPath(lookups, value)) {
         std::string rule = word == kCommandOpen ? ", which counts in lower case only" : "";
-        AddWarning(report, line, "command-word",
-                   name + " is not the command word " + word + rule +
+        AddWarning(report, ValueLine(*report, item, kKeyExecFile32), "command-word",
+                   name() + " is not the command word " + word + rule +
                        ": the launcher looks for a file of that name");
     } else if (!IsAddress(value) && !IsOutsideMedium(value) && !LookUpCommand(lookups, value)) {
-        AddWarning(report, line, "missing-file",
-                   name +
+        AddWarning(report, ValueLine(*report, item, kKeyExecFile32), "missing-file",
+                   name() +
                        " does not exist: clicking the item shows the [ERROR] Error4 message and "
                        "a file dialog");
     }
@@ -215,10 +246,10 @@ static void CheckSubMenuExit(FileReport* report, const MenuNode* menu) {
 }
 
 // A menu and everything below it, on a picture of width by height when sized.
-static void CheckMenus(FileReport* report, Lookups* lookups, const MenuNode* menu, bool sized,
-                       int width, int height) {
+static void CheckMenus(FileReport* report, Lookups* lookups, const MainTexts& texts,
+                       const MenuNode* menu, bool sized, int width, int height) {
     CheckItemCount(report, menu);
-    CheckScreenLayout(report, menu, sized, width, height);
+    CheckScreenLayout(report, texts, menu, sized, width, height);
     for (int i = 0; i < menu->childCount; i++) {
         const MenuNode* child = menu->children[i];
         if (!child) continue;
@@ -230,7 +261,7 @@ static void CheckMenus(FileReport* report, Lookups* lookups, const MenuNode* men
         int subWidth = width, subHeight = height;
         CheckSubMenuPicture(report, lookups, child, &subSized, &subWidth, &subHeight);
         CheckSubMenuExit(report, child);
-        CheckMenus(report, lookups, child, subSized, subWidth, subHeight);
+        CheckMenus(report, lookups, texts, child, subSized, subWidth, subHeight);
     }
 }
 
@@ -239,8 +270,14 @@ bool CheckMenu(FileReport* report, Lookups* lookups) {
     screenState.textMetrics.tmHeight = 16;  // the default font's, as on Windows
     screenState.textMetrics.tmAveCharWidth = 7;
     int width = 0, height = 0;
+    // The commands' files are looked up on helper threads while the texts are checked.
+    std::vector<const char*> paths;
+    CommandPaths(root, &paths);
+    LookUpPaths(lookups, paths);
     bool shown = CheckTopPicture(report, lookups, &width, &height);
-    CheckTexts(report, root);
-    CheckMenus(report, lookups, root, shown, width, height);
+    MainTexts texts = ReadMainTexts();
+    CheckTexts(report, texts, root);
+    CheckMenus(report, lookups, texts, root, shown, width, height);
+    ForgetKnownPaths(lookups);
     return shown;
 }

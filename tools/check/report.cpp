@@ -8,18 +8,24 @@
 
 static const char kAllow[] = "; inimenu-check: allow ";
 
+static void Add(FileReport* report, Severity severity, int line, const char* kind,
+                const std::string& text, std::vector<std::string> notes) {
+    report->findingsAt.emplace(line, report->findings.size());
+    report->findings.push_back({severity, line, kind, text, std::move(notes)});
+}
+
 void AddError(FileReport* report, int line, const char* kind, const std::string& text,
               std::vector<std::string> notes) {
-    report->findings.push_back({SeverityError, line, kind, text, std::move(notes)});
+    Add(report, SeverityError, line, kind, text, std::move(notes));
 }
 
 // Whether the line above holds "; inimenu-check: allow" followed by the kind among its words.
 static bool Allowed(const LineIndex& lines, int line, const char* kind) {
-    std::string above = LineText(lines, line - 1);
+    std::string_view above = LineView(lines, line - 1);
     size_t start = above.find_first_not_of(" \t");
-    if (start == std::string::npos || above.compare(start, sizeof kAllow - 1, kAllow) != 0)
+    if (start == std::string_view::npos || above.compare(start, sizeof kAllow - 1, kAllow) != 0)
         return false;
-    std::string words = " " + above.substr(start + sizeof kAllow - 1) + " ";
+    std::string words = " " + std::string(above.substr(start + sizeof kAllow - 1)) + " ";
     for (char& c : words) {
         if (c == ',' || c == '\t') c = ' ';
     }
@@ -29,10 +35,11 @@ static bool Allowed(const LineIndex& lines, int line, const char* kind) {
 void AddWarning(FileReport* report, int line, const char* kind, const std::string& text,
                 std::vector<std::string> notes) {
     if (line > 1 && Allowed(report->lines, line, kind)) return;
-    for (const Finding& f : report->findings) {
-        if (f.line == line && f.text == text) return;  // a section named by several items
+    auto [first, last] = report->findingsAt.equal_range(line);
+    for (auto at = first; at != last; ++at) {
+        if (report->findings[at->second].text == text) return;  // a section named by several items
     }
-    report->findings.push_back({SeverityWarning, line, kind, text, std::move(notes)});
+    Add(report, SeverityWarning, line, kind, text, std::move(notes));
 }
 
 bool HasFindings(const FileReport& report, Severity severity) {

@@ -7,6 +7,7 @@
 #include "validate/error_log.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 enum Severity { SeverityError, SeverityWarning };
@@ -38,6 +39,7 @@ struct FileReport {
     bool treeFailed = false;
     bool showsMenu = false;  // the launcher would show this menu
     std::vector<Finding> findings;
+    std::unordered_multimap<int, size_t> findingsAt;  // by line: the findings' places in findings
     LineIndex lines;                      // the file's lines; empty when it could not be read
     std::vector<LocatorEntry> languages;  // a locator file's entries
 };

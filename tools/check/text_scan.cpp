@@ -1,6 +1,9 @@
 #include "check/text_scan.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 static bool Continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
@@ -40,35 +43,53 @@ static std::string Utf8Warning(const unsigned char* p, int length, unsigned code
            std::to_string(length) + " characters; save the file as Windows-1252 (ANSI)";
 }
 
-static bool IsComment(const std::string& line) {
+// A comment: the first character other than a blank or a tab is ";".
+static bool IsComment(std::string_view line) {
     size_t first = line.find_first_not_of(" \t");
-    return first != std::string::npos && line[first] == ';';
+    return first != std::string_view::npos && line[first] == ';';
 }
 
-static void ScanLine(const std::string& text, int line, bool utf8, std::vector<ByteWarning>* out) {
-    const unsigned char* begin = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = begin + text.size();
-    utf8 = utf8 && !IsComment(text);
-    for (const unsigned char* p = begin; utf8 && p < end; p++) {
-        unsigned code;
-        int length = Utf8Sequence(p, end, &code);
-        if (length) {
-            out->push_back({line, "utf-8", Utf8Warning(p, length, code)});
-            break;
+static const char kCrText[] =
+    "a line ends in a CR without an LF: the launcher's checks read everything up to the next LF "
+    "as one line, where Windows' reader sees several; save the file with CR LF line ends";
+
+// 0x80 in each byte of x that is zero, 0 in the others (exact: no carry crosses a byte).
+static uint64_t ZeroBytes(uint64_t x) {
+    const uint64_t low = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & low) + low) | x | low);
+}
+
+// The bytes worth a look: a CR that no LF follows, and, when high is set, a byte of 0x80 or
+// above (which can start a UTF-8 sequence).
+static bool Worth(const unsigned char* b, size_t n, size_t p, bool high) {
+    return (high && b[p] >= 0x80) || (b[p] == '\r' && (p + 1 == n || b[p + 1] != '\n'));
+}
+
+// The first byte worth a look at p or after it, or n; eight bytes at a time where none is.
+static size_t NextWorth(const unsigned char* b, size_t n, size_t p, bool high) {
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highBits = high ? 0x8080808080808080ull : 0;
+    for (;;) {
+        while (p + 9 <= n) {
+            uint64_t word, next;
+            std::memcpy(&word, b + p, 8);
+            std::memcpy(&next, b + p + 1, 8);  // byte i of next follows byte i of word
+            uint64_t lone = ZeroBytes(word ^ (ones * '\r')) & ~ZeroBytes(next ^ (ones * '\n'));
+            if (lone | (word & highBits)) break;
+            p += 8;
         }
-    }
-    if (text.find('\r') != std::string::npos) {
-        out->push_back(
-            {line, "cr",
-             "a line ends in a CR without an LF: the launcher's checks read everything up "
-             "to the next LF as one line, where Windows' reader sees several; save the "
-             "file with CR LF line ends"});
+        size_t stop = p + 9 <= n ? p + 8 : n;
+        for (; p < stop; p++) {
+            if (Worth(b, n, p, high)) return p;
+        }
+        if (p >= n) return n;
     }
 }
 
 std::vector<ByteWarning> ScanBytes(const LineIndex& index, bool utf8) {
     std::vector<ByteWarning> warnings;
-    bool mark = index.bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::string_view bytes = index.bytes;
+    bool mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     if (mark) {
         warnings.push_back(
             {1, "bom",
@@ -76,10 +97,49 @@ std::vector<ByteWarning> ScanBytes(const LineIndex& index, bool utf8) {
              "read as part of the first line; save the file as Windows-1252 (ANSI), "
              "without a byte order mark"});
     }
-    for (size_t n = 1; n <= index.lineStarts.size(); n++) {
-        std::string text = LineText(index, static_cast<int>(n));
-        if (n == 1 && mark) text.erase(0, 3);
-        ScanLine(text, static_cast<int>(n), utf8 && !mark, &warnings);
+    utf8 = utf8 && !mark;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size();
+    // The lines are numbered as the bytes worth a look are found, from the LF bytes before them.
+    int line = 1;
+    size_t lineStart = 0, counted = 0;
+    int utf8Line = 0, crLine = 0;  // the last line looked at for each warning
+    std::vector<ByteWarning> crs;
+    for (size_t p = NextWorth(b, n, 0, utf8); p < n; p = NextWorth(b, n, p + 1, utf8)) {
+        while (const void* lf = std::memchr(b + counted, '\n', p - counted)) {
+            counted = static_cast<size_t>(static_cast<const unsigned char*>(lf) - b) + 1;
+            lineStart = counted;
+            line++;
+        }
+        counted = p;
+        if (b[p] == '\r') {
+            if (crLine != line) crs.push_back({line, "cr", kCrText});
+            crLine = line;
+            continue;
+        }
+        if (utf8Line == line) continue;  // the first sequence of a line is the one named
+        utf8Line = line;
+        const void* lf = std::memchr(b + p, '\n', n - p);
+        size_t end = lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - b) : n;
+        if (lf && end > p && b[end - 1] == '\r') end--;
+        if (IsComment(bytes.substr(lineStart, end - lineStart))) continue;
+        for (size_t q = p; q < end; q++) {
+            unsigned code;
+            int length = Utf8Sequence(b + q, b + end, &code);
+            if (length) {
+                warnings.push_back({line, "utf-8", Utf8Warning(b + q, length, code)});
+                break;
+            }
+        }
     }
-    return warnings;
+    // Each line's UTF-8 warning comes before its CR warning.
+    std::vector<ByteWarning> merged;
+    merged.reserve(warnings.size() + crs.size());
+    size_t c = 0;
+    for (ByteWarning& w : warnings) {
+        while (c < crs.size() && crs[c].line < w.line) merged.push_back(std::move(crs[c++]));
+        merged.push_back(std::move(w));
+    }
+    while (c < crs.size()) merged.push_back(std::move(crs[c++]));
+    return merged;
 }
