@@ -78,7 +78,8 @@ static std::vector<std::string> TreeFailureNotes(const FileReport& report, int* 
     if (depth > kMaxMenuDepth)
         return {"the menu reaches more than " + std::to_string(kMaxMenuDepth) +
                 " levels below the top"};
-    return {"the menu would hold more than " + std::to_string(kMaxMenuNodes) + " items in all"};
+    return {"names are repeated so often that more than " + std::to_string(kMaxMenuNodes) +
+            " items would come from sections already in the menu"};
 }
 
 static void CheckTree(FileReport* report, Lookups* lookups) {
