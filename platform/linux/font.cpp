@@ -14,11 +14,15 @@
 // prescribes for such a face (the average over all its glyphs).
 #include "linux/internal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <strings.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -74,46 +78,60 @@ struct FONT_MATCH {
     int averageWidth = 0;  // the average width the Windows face asked for records (font units)
 };
 
+// What a logical font asks of fontconfig: a family, a weight and a slant.
+using FONT_KEY = std::tuple<std::string, int, int>;
+
 // Every face and file stays loaded for the life of the process (held from here, never freed).
 struct FONT_CACHE {
     FT_Library library = nullptr;
     bool failed = false;
     std::map<std::pair<std::string, int>, std::unique_ptr<FONT_FILE>> files;
-    std::map<std::tuple<std::string, int, int>, FONT_MATCH> matches;
+    std::map<FONT_KEY, FONT_MATCH> matches;
     std::map<std::tuple<FONT_FILE*, long, long, bool, bool>, std::unique_ptr<FONT_FACE>> faces;
 };
 
-// The family's state.
+// The family's state. Never destroyed: the helper thread may still wait on it while the process
+// ends.
+//
+// Everything in the cache, and every FreeType call, is used under `lock`. With the helper
+// (FONT_StartLoading), a thread makes the cache while SDL starts and then matches, ahead of their
+// first use, the requests of the fonts made since: the System font's at once, and each new
+// font's when CreateFontIndirectA makes it. It asks fontconfig without the lock (fontconfig is
+// thread-safe) and loads the file it chose under it. The thread that needs a match the helper has
+// not begun takes the request back and matches it itself; one the helper is working on, it waits
+// for. Either way the match is the one the request gets without the helper.
 struct FONT_STATE {
     FONT_CACHE* cache = nullptr;  // never freed
-    // The thread that makes the cache when FONT_StartLoading was called; joined at the first use.
-    std::thread* loader = nullptr;
+    bool helper = false;          // FONT_StartLoading started the helper thread
+    bool ready = false;           // the helper has made the cache
+    std::mutex lock;
+    std::condition_variable changed;  // the cache was made, or a request is done
+    std::deque<FONT_KEY> queue;       // requests the helper has not begun, oldest first
+    bool working = false;             // the helper is matching `current`
+    FONT_KEY current;
 };
-static FONT_STATE FONT_state;
+static FONT_STATE& FONT_state = *new FONT_STATE;
 
-static void FONT_CreateCache(void) {
-    FONT_state.cache = new FONT_CACHE;
-    if (FT_Init_FreeType(&FONT_state.cache->library) != 0 || !FcInit()) {
+static FONT_CACHE* FONT_CreateCache(void) {
+    auto* cache = new FONT_CACHE;
+    if (FT_Init_FreeType(&cache->library) != 0 || !FcInit()) {
         PLATFORM_Warn("cannot start FreeType or fontconfig; no text is drawn");
-        FONT_state.cache->failed = true;
+        cache->failed = true;
     }
+    return cache;
 }
 
-// fontconfig reads its whole configuration when it is first used, which takes milliseconds; the
-// executables start that on a helper thread while SDL starts (the thread touches nothing else).
-void FONT_StartLoading(void) {
-    if (!FONT_state.cache && !FONT_state.loader)
-        FONT_state.loader = new std::thread(FONT_CreateCache);
-}
-
+// The cache, made here without the helper. With it, callers have waited for it (FONT_Enter).
 static FONT_CACHE* FONT_Cache(void) {
-    if (FONT_state.loader) {
-        FONT_state.loader->join();
-        delete FONT_state.loader;
-        FONT_state.loader = nullptr;
-    }
-    if (!FONT_state.cache) FONT_CreateCache();
+    if (!FONT_state.cache) FONT_state.cache = FONT_CreateCache();
     return FONT_state.cache->failed ? nullptr : FONT_state.cache;
+}
+
+// Takes the lock for a call of the family and, with the helper, waits until the cache is made.
+static std::unique_lock<std::mutex> FONT_Enter(void) {
+    std::unique_lock<std::mutex> held(FONT_state.lock);
+    if (FONT_state.helper) FONT_state.changed.wait(held, [] { return FONT_state.ready; });
+    return held;
 }
 
 // Loads a font file's face once; null when FreeType cannot read it.
@@ -216,10 +234,10 @@ static FONT_FILE* FONT_FileWith(FcPattern* pattern, char32_t character) {
     return file;
 }
 
-// Asks fontconfig for the best face of a family at a weight and slant, or with a character, the
-// best that holds it. Unknown families get fontconfig's default, the default sans face.
-static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, char32_t character) {
-    FONT_MATCH result;
+// The pattern fontconfig is asked with for a family at a weight and slant (with a character, for
+// a face that holds it), with the configuration's and the default substitutions made.
+static FcPattern* FONT_Pattern(const std::string& family, int weight, int slant,
+                               char32_t character) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, weight);
@@ -231,22 +249,46 @@ static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, c
     if (!character) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("en"));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
-    if (character) {
-        result.file = FONT_FileWith(pattern, character);
-    } else {
-        FcResult status;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &status);
-        result.file = FONT_FileOf(match);
-        if (match) FcPatternDestroy(match);
-    }
+    return pattern;
+}
+
+// fontconfig's best font for a family at a weight and slant (null when it has none); the caller
+// destroys it. Touches nothing of the family's: the helper calls it without the lock.
+static FcPattern* FONT_Best(const std::string& family, int weight, int slant) {
+    FcPattern* pattern = FONT_Pattern(family, weight, slant, 0);
+    FcResult status;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &status);
+    FcPatternDestroy(pattern);
+    return match;
+}
+
+// What a request gets from the file chosen for it: the synthesis it needs and the average width.
+static FONT_MATCH FONT_Chosen(FONT_FILE* file, const std::string& family, int weight, int slant) {
+    FONT_MATCH result;
+    result.file = file;
     if (result.file) {
         result.embolden = weight >= FC_WEIGHT_DEMIBOLD && !result.file->bold;
         result.oblique = slant != FC_SLANT_ROMAN && !result.file->italic;
         result.averageWidth = FONT_IsFamily(result.file, family) ? result.file->avgCharWidth
                                                                  : FONT_WeightedAverage(result.file);
     }
-    FcPatternDestroy(pattern);
     return result;
+}
+
+// Asks fontconfig for the best face of a family at a weight and slant, or with a character, the
+// best that holds it. Unknown families get fontconfig's default, the default sans face.
+static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, char32_t character) {
+    FONT_FILE* file = nullptr;
+    if (character) {
+        FcPattern* pattern = FONT_Pattern(family, weight, slant, character);
+        file = FONT_FileWith(pattern, character);
+        FcPatternDestroy(pattern);
+    } else {
+        FcPattern* match = FONT_Best(family, weight, slant);
+        file = FONT_FileOf(match);
+        if (match) FcPatternDestroy(match);
+    }
+    return FONT_Chosen(file, family, weight, slant);
 }
 
 // A face of a file at a size, made once.
@@ -308,7 +350,8 @@ static void FONT_PixelsPerEm(const FONTOBJ* font, const FONT_MATCH& match, doubl
 
 // The face behind a font at a scale, matched and loaded on first use; null when none can be had.
 // At another scale than 1 it is the same face at the scaled size, kept beside the font's own.
-static FONT_FACE* FONT_Resolve(FONTOBJ* font, int scale = SCALE_ONE) {
+static FONT_FACE* FONT_Resolve(FONTOBJ* font, std::unique_lock<std::mutex>& held,
+                               int scale = SCALE_ONE) {
     if (scale == SCALE_ONE && font->face) return font->face;
     if (scale != SCALE_ONE && font->scaledAt == scale) return font->scaledFace;
     FONT_CACHE* cache = FONT_Cache();
@@ -316,7 +359,11 @@ static FONT_FACE* FONT_Resolve(FONTOBJ* font, int scale = SCALE_ONE) {
     std::string family;
     int weight, slant;
     FONT_Request(font, &family, &weight, &slant);
-    auto key = std::make_tuple(family, weight, slant);
+    FONT_KEY key = std::make_tuple(family, weight, slant);
+    // A request the helper has not begun is taken back; one it is working on is waited for.
+    auto queued = std::find(FONT_state.queue.begin(), FONT_state.queue.end(), key);
+    if (queued != FONT_state.queue.end()) FONT_state.queue.erase(queued);
+    FONT_state.changed.wait(held, [&] { return !FONT_state.working || FONT_state.current != key; });
     auto found = cache->matches.find(key);
     FONT_MATCH match =
         found != cache->matches.end() ? found->second : FONT_Query(family, weight, slant, 0);
@@ -341,8 +388,69 @@ static FONT_FACE* FONT_Resolve(FONTOBJ* font, int scale = SCALE_ONE) {
     return face;
 }
 
+// Hands a font's request to the helper, unless it is matched or asked for already.
+static void FONT_Prefetch(const FONTOBJ* font) {
+    if (!FONT_state.helper) return;
+    std::string family;
+    int weight, slant;
+    FONT_Request(font, &family, &weight, &slant);
+    FONT_KEY key = std::make_tuple(family, weight, slant);
+    std::lock_guard<std::mutex> held(FONT_state.lock);
+    if (FONT_state.cache && (FONT_state.cache->failed || FONT_state.cache->matches.count(key)))
+        return;
+    if ((FONT_state.working && FONT_state.current == key) ||
+        std::find(FONT_state.queue.begin(), FONT_state.queue.end(), key) != FONT_state.queue.end())
+        return;
+    FONT_state.queue.push_back(std::move(key));
+    FONT_state.changed.notify_all();
+}
+
+// The helper thread: makes the cache, then matches the requests handed to it, one by one.
+static void FONT_Help(void) {
+    FONT_CACHE* cache = FONT_CreateCache();
+    std::unique_lock<std::mutex> held(FONT_state.lock);
+    FONT_state.cache = cache;
+    FONT_state.ready = true;
+    FONT_state.changed.notify_all();
+    for (;;) {
+        FONT_state.changed.wait(held, [] { return !FONT_state.queue.empty(); });
+        FONT_state.current = std::move(FONT_state.queue.front());
+        FONT_state.queue.pop_front();
+        FONT_state.working = true;
+        const auto& [family, weight, slant] = FONT_state.current;
+        if (!cache->failed && !cache->matches.count(FONT_state.current)) {
+            held.unlock();
+            FcPattern* best = FONT_Best(family, weight, slant);
+            held.lock();
+            FONT_MATCH match = FONT_Chosen(FONT_FileOf(best), family, weight, slant);
+            if (best) FcPatternDestroy(best);
+            if (match.file) cache->matches[FONT_state.current] = match;
+        }
+        FONT_state.working = false;
+        FONT_state.changed.notify_all();
+    }
+}
+
+// fontconfig reads its whole configuration when it is first used, which takes milliseconds, and
+// each match takes a fraction of one; the executables have the helper thread do both while SDL
+// starts and the window is made (the thread touches nothing outside this family). The first
+// request is the System font's, which every device context starts with.
+void FONT_StartLoading(void) {
+    std::lock_guard<std::mutex> held(FONT_state.lock);
+    if (FONT_state.cache || FONT_state.helper) return;
+    FONTOBJ system;
+    system.systemFont = true;
+    std::string family;
+    int weight, slant;
+    FONT_Request(&system, &family, &weight, &slant);
+    FONT_state.queue.emplace_back(family, weight, slant);
+    FONT_state.helper = true;
+    std::thread(FONT_Help).detach();
+}
+
 // CreateFontIndirectA: keeps the LOGFONTA; the face is matched when the font is first measured or
-// drawn. Escapement and orientation are kept but text is always drawn horizontally.
+// drawn (with the helper, matched ahead of that on its thread). Escapement and orientation are
+// kept but text is always drawn horizontally.
 HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
     if (!font) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -351,6 +459,7 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
     auto* object = new FONTOBJ;
     object->logFont = *font;
     OBJ_Register(&object->hdr, OBJ_FONT);
+    FONT_Prefetch(object);
     return reinterpret_cast<HFONT>(object);
 }
 
@@ -385,7 +494,8 @@ static void FONT_Lines(const FONT_FACE* face, FONT_METRICS* metrics) {
 }
 
 bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics) {
-    FONT_FACE* face = FONT_Resolve(font);
+    std::unique_lock<std::mutex> held = FONT_Enter();
+    FONT_FACE* face = FONT_Resolve(font, held);
     std::memset(metrics, 0, sizeof(*metrics));
     TEXTMETRICA& tm = metrics->tm;
     const LOGFONTA& lf = font->logFont;
@@ -489,7 +599,8 @@ static FONT_FACE* FONT_Fallback(FONT_FACE* face, char32_t character) {
 }
 
 const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character, int scale) {
-    FONT_FACE* face = FONT_Resolve(font, scale);
+    std::unique_lock<std::mutex> held = FONT_Enter();
+    FONT_FACE* face = FONT_Resolve(font, held, scale);
     if (!face) return nullptr;
     auto found = face->glyphs.find(character);
     if (found != face->glyphs.end()) return &found->second;
