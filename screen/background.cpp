@@ -322,11 +322,10 @@ void BuildScreenBitmap(HDC dc, const void* block) {
     }
     if (screenState.screenBitmap) DeleteObject(screenState.screenBitmap);
     screenState.screenBitmap = nullptr;
-    if (header && header->biSize == kDibHeaderSize) {
-        const BYTE* bits = static_cast<const BYTE*>(block) + screenState.bitsOffset;
-        screenState.screenBitmap = CreateDIBitmap(dc, header, CBM_INIT, bits,
-                                                  static_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS);
-    }
+    // Made at the picture's size but not filled from it: every paint starts with a clean copy of
+    // the picture (PaintScreen), which would cover it at once.
+    if (header && header->biSize == kDibHeaderSize)
+        screenState.screenBitmap = CreateDIBitmap(dc, header, 0, nullptr, nullptr, DIB_RGB_COLORS);
     if (screenState.savedPalette) SelectPalette(dc, screenState.savedPalette, FALSE);
 }
 
