@@ -46,7 +46,7 @@
 #define FONT_FREETYPE_CALLS(X)                                                                   \
     X(FT_Init_FreeType) X(FT_New_Face) X(FT_Get_Sfnt_Table) X(FT_Get_Char_Index)                  \
     X(FT_Get_Advance) X(FT_New_Size) X(FT_Activate_Size) X(FT_Set_Char_Size) X(FT_Done_Size)     \
-    X(FT_Done_Face) X(FT_Load_Glyph) X(FT_GlyphSlot_Oblique) X(FT_GlyphSlot_Embolden) X(FT_Render_Glyph)
+    X(FT_Load_Glyph) X(FT_GlyphSlot_Oblique) X(FT_GlyphSlot_Embolden) X(FT_Render_Glyph)
 #define FONT_FONTCONFIG_CALLS(X)                                                                 \
     X(FcInit) X(FcPatternCreate) X(FcPatternAddString) X(FcPatternAddInteger)                     \
     X(FcPatternAddBool) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch)              \
@@ -93,8 +93,6 @@ constexpr double FONT_MAX_PIXELS = 2048;
 // One font file's face, loaded once, with the metrics the sizing rules use (in font units).
 struct FONT_FILE {
     FT_Face face = nullptr;
-    std::string path;  // where FreeType read it, and the face's index in it
-    int index = 0;
     int unitsPerEm = 2048;
     int winAscent = 0, winDescent = 0;
     int avgCharWidth = 0;       // as the file records it (xAvgCharWidth)
@@ -133,8 +131,6 @@ struct FONT_ASK {
     std::string family;
     LONG weight = 0;
     int slant = FC_SLANT_ROMAN;
-    LOGFONTA logFont{};  // the font's own, for its size
-    bool systemFont = false;
 };
 
 // Every face and file stays loaded for the life of the process (held from here, never freed).
@@ -165,10 +161,6 @@ struct FONT_STATE {
     std::deque<FONT_ASK> queue;       // requests the helper has not begun, oldest first
     bool working = false;             // the helper is matching `current`
     FONT_KEY current;
-    // Fonts whose common glyphs the helper renders ahead once it has nothing to match, oldest
-    // first, on a FreeType library and faces of its own (FONT_DrawAhead).
-    std::deque<FONT_ASK> ahead;
-    FT_Library own = nullptr;
 };
 static FONT_STATE& FONT_state = *new FONT_STATE;
 
@@ -208,8 +200,6 @@ static FONT_FILE* FONT_LoadFile(const std::string& path, int index) {
     slot = std::make_unique<FONT_FILE>();
     FONT_FILE* file = slot.get();
     file->face = face;
-    file->path = path;
-    file->index = index;
     file->unitsPerEm = face->units_per_EM ? face->units_per_EM : 2048;
     file->winAscent = face->ascender;
     file->winDescent = -face->descender;
@@ -390,8 +380,6 @@ static FONT_ASK FONT_AskOf(const FONTOBJ* font) {
     ask.family = font->systemFont || name[0] == '\0' ? "sans-serif" : name;
     ask.weight = font->systemFont ? FW_BOLD : lf.lfWeight;
     ask.slant = lf.lfItalic && !font->systemFont ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
-    ask.logFont = lf;
-    ask.systemFont = font->systemFont;
     return ask;
 }
 
@@ -460,17 +448,8 @@ static void FONT_Prefetch(const FONTOBJ* font) {
     if (!FONT_state.helper) return;
     FONT_ASK ask = FONT_AskOf(font);
     std::lock_guard<std::mutex> held(FONT_state.lock);
-    if (FONT_state.ready && FONT_state.cache->failed) return;
-    auto sameSize = [&](const FONT_ASK& other) {
-        return other.family == ask.family && other.weight == ask.weight &&
-               other.slant == ask.slant && other.systemFont == ask.systemFont &&
-               other.logFont.lfHeight == ask.logFont.lfHeight &&
-               other.logFont.lfWidth == ask.logFont.lfWidth;
-    };
-    if (std::none_of(FONT_state.ahead.begin(), FONT_state.ahead.end(), sameSize))
-        FONT_state.ahead.push_back(ask);
-    FONT_state.changed.notify_all();
     if (FONT_state.ready) {
+        if (FONT_state.cache->failed) return;
         FONT_KEY key = FONT_KeyOf(ask);
         if (FONT_state.cache->matches.count(key) || (FONT_state.working && FONT_state.current == key))
             return;
@@ -479,75 +458,7 @@ static void FONT_Prefetch(const FONTOBJ* font) {
         if (queued.family == ask.family && queued.weight == ask.weight && queued.slant == ask.slant)
             return;
     FONT_state.queue.push_back(std::move(ask));
-}
-
-// Renders one glyph of a FreeType face at its active size, with the synthesis a face needs; false
-// when the face cannot load it.
-static bool FONT_RenderWith(FT_Face ft, bool oblique, bool embolden, FT_UInt index,
-                            FONT_GLYPH* glyph) {
-    if (FONT_lib.FT_Load_Glyph(ft, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0)
-        return false;
-    if (oblique) FONT_lib.FT_GlyphSlot_Oblique(ft->glyph);
-    if (embolden) FONT_lib.FT_GlyphSlot_Embolden(ft->glyph);
-    if (FONT_lib.FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
-    const FT_Bitmap& bitmap = ft->glyph->bitmap;
-    glyph->width = int(bitmap.width);
-    glyph->rows = int(bitmap.rows);
-    glyph->left = ft->glyph->bitmap_left;
-    glyph->top = ft->glyph->bitmap_top;
-    glyph->advance = int((ft->glyph->advance.x + 32) >> 6);
-    glyph->coverage.resize(size_t(glyph->width) * glyph->rows);
-    for (int row = 0; row < glyph->rows; row++) {
-        const unsigned char* source =
-            bitmap.buffer + (bitmap.pitch >= 0 ? row : row - glyph->rows + 1) * bitmap.pitch;
-        std::memcpy(glyph->coverage.data() + size_t(row) * glyph->width, source, glyph->width);
-    }
-    return true;
-}
-
-// The characters the helper renders ahead for a font: the printable ASCII ones, which most texts
-// are made of.
-constexpr char32_t FONT_AHEAD_FIRST = 0x20, FONT_AHEAD_LAST = 0x7E;
-
-// Renders a matched font's common glyphs at its own size (at scale 1) into the face that draws
-// it, ahead of their first use: on a face of the helper's own FreeType library, without the lock,
-// so the thread that draws is never held up by it, then put in place under the lock, beside any
-// the drawing thread rendered meanwhile (which stay). The same file, size, flags and synthesis
-// give the same pixels. Called and returns with the lock held.
-static void FONT_DrawAhead(const FONT_ASK& ask, std::unique_lock<std::mutex>& held) {
-    auto found = FONT_state.cache->matches.find(FONT_KeyOf(ask));
-    if (found == FONT_state.cache->matches.end()) return;
-    const FONT_MATCH match = found->second;
-    FONTOBJ sized;
-    sized.logFont = ask.logFont;
-    sized.systemFont = ask.systemFont;
-    double x, y;
-    FONT_PixelsPerEm(&sized, match, &x, &y);
-    FONT_FACE* face = FONT_FaceAt(match, x, y);
-    if (!face) return;
-    std::vector<char32_t> wanted;
-    for (char32_t c = FONT_AHEAD_FIRST; c <= FONT_AHEAD_LAST; c++)
-        if (!face->glyphs.count(c) && FONT_lib.FT_Get_Char_Index(match.file->face, c)) wanted.push_back(c);
-    if (wanted.empty()) return;
-    const std::string path = match.file->path;
-    const int index = match.file->index;
-    const long xSize = std::lround(face->xPixels * 64), ySize = std::lround(face->yPixels * 64);
-    const bool oblique = face->oblique, embolden = face->embolden;
-    held.unlock();
-    std::vector<std::pair<char32_t, FONT_GLYPH>> drawn;
-    FT_Face own = nullptr;
-    if (FONT_lib.FT_New_Face(FONT_state.own, path.c_str(), index, &own) == 0) {
-        if (FONT_lib.FT_Set_Char_Size(own, xSize, ySize, 72, 72) == 0) {
-            for (char32_t c : wanted) {
-                FONT_GLYPH glyph;
-                if (FONT_RenderWith(own, oblique, embolden, FONT_lib.FT_Get_Char_Index(own, c), &glyph))
-                    drawn.emplace_back(c, std::move(glyph));
-            }
-        }
-        FONT_lib.FT_Done_Face(own);
-    }
-    held.lock();
-    for (auto& [c, glyph] : drawn) face->glyphs.emplace(c, std::move(glyph));
+    FONT_state.changed.notify_all();
 }
 
 // The helper thread: makes the cache, then matches the requests handed to it, one by one.
@@ -557,24 +468,11 @@ static void FONT_Help(void) {
     FONT_state.cache = cache;
     FONT_state.ready = true;
     FONT_state.changed.notify_all();
-    if (!cache->failed && FONT_lib.FT_Init_FreeType(&FONT_state.own) != 0) FONT_state.own = nullptr;
     for (;;) {
-        FONT_state.changed.wait(held, [] {
-            return !FONT_state.queue.empty() || (!FONT_state.ahead.empty() && FONT_state.own);
-        });
-        if (cache->failed) {
-            FONT_state.queue.clear();
-            FONT_state.ahead.clear();
-            continue;
-        }
-        if (FONT_state.queue.empty()) {
-            FONT_ASK ask = std::move(FONT_state.ahead.front());
-            FONT_state.ahead.pop_front();
-            FONT_DrawAhead(ask, held);
-            continue;
-        }
+        FONT_state.changed.wait(held, [] { return !FONT_state.queue.empty(); });
         FONT_ASK ask = std::move(FONT_state.queue.front());
         FONT_state.queue.pop_front();
+        if (cache->failed) continue;
         FONT_state.current = FONT_KeyOf(ask);
         FONT_state.working = true;
         const auto& [family, weight, slant] = FONT_state.current;
@@ -710,8 +608,26 @@ BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics) {
 
 // Renders one glyph of a face; false when the face cannot load it.
 static bool FONT_Render(FONT_FACE* face, FT_UInt index, FONT_GLYPH* glyph) {
-    if (FONT_lib.FT_Activate_Size(face->size) != 0) return false;
-    return FONT_RenderWith(face->file->face, face->oblique, face->embolden, index, glyph);
+    FT_Face ft = face->file->face;
+    if (FONT_lib.FT_Activate_Size(face->size) != 0 ||
+        FONT_lib.FT_Load_Glyph(ft, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0)
+        return false;
+    if (face->oblique) FONT_lib.FT_GlyphSlot_Oblique(ft->glyph);
+    if (face->embolden) FONT_lib.FT_GlyphSlot_Embolden(ft->glyph);
+    if (FONT_lib.FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bitmap = ft->glyph->bitmap;
+    glyph->width = int(bitmap.width);
+    glyph->rows = int(bitmap.rows);
+    glyph->left = ft->glyph->bitmap_left;
+    glyph->top = ft->glyph->bitmap_top;
+    glyph->advance = int((ft->glyph->advance.x + 32) >> 6);
+    glyph->coverage.resize(size_t(glyph->width) * glyph->rows);
+    for (int row = 0; row < glyph->rows; row++) {
+        const unsigned char* source =
+            bitmap.buffer + (bitmap.pitch >= 0 ? row : row - glyph->rows + 1) * bitmap.pitch;
+        std::memcpy(glyph->coverage.data() + size_t(row) * glyph->width, source, glyph->width);
+    }
+    return true;
 }
 
 // The face that draws a character the font's own face lacks: a fallback already in use, else
