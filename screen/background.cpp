@@ -271,29 +271,21 @@ static bool MakePalette(HWND window, const BYTE* block) {
     return true;
 }
 
-// Puts a picture read into its own block in place of the held one. The held block keeps its
-// handle and contents when it cannot grow, so nothing is ever left describing more than it holds.
-static bool CommitPicture(HWND window, HGLOBAL picture) {
-    const BYTE* source = static_cast<const BYTE*>(GlobalLock(picture));
+// Puts a picture read into its own block in place of the held one: the block read becomes the
+// held one (*picture is then null) and the old held block is freed, so the picture is neither
+// copied nor held twice. When its palette cannot be made, the held block stays as it was.
+static bool CommitPicture(HWND window, HGLOBAL* picture) {
+    const BYTE* source = static_cast<const BYTE*>(GlobalLock(*picture));
     const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(source);
-    DWORD size = HeldSize(*header);
-    if (GlobalSize(screenState.dibBlock) < size) {
-        HGLOBAL grown = GlobalReAlloc(screenState.dibBlock, size, GMEM_MOVEABLE | GMEM_ZEROINIT);
-        if (!grown) {
-            GlobalUnlock(picture);
-            return false;
-        }
-        screenState.dibBlock = grown;
-    }
     if (header->biClrUsed != 0 && !MakePalette(window, source)) {
-        GlobalUnlock(picture);
+        GlobalUnlock(*picture);
         return false;
     }
-    BYTE* target = static_cast<BYTE*>(GlobalLock(screenState.dibBlock));
-    std::memcpy(target, source, size);
-    GlobalUnlock(screenState.dibBlock);
-    GlobalUnlock(picture);
     screenState.bitsOffset = static_cast<WORD>(kDibHeaderSize + 4 * header->biClrUsed);
+    GlobalUnlock(*picture);
+    GlobalFree(screenState.dibBlock);
+    screenState.dibBlock = *picture;
+    *picture = nullptr;
     return true;
 }
 
@@ -303,8 +295,8 @@ int LoadBackground(HWND window, HDC dc, const char* fileName) {
     PictureFault fault = ReadPictureFile(fileName, &block);
     if (fault == PictureCannotOpen) ReportPictureFailure(window, kKeyError2);
     if (fault != PictureOk) return 0;
-    bool committed = CommitPicture(window, block);
-    GlobalFree(block);
+    bool committed = CommitPicture(window, &block);
+    if (block) GlobalFree(block);
     if (!committed) return 0;
 
     const BYTE* held = static_cast<const BYTE*>(GlobalLock(screenState.dibBlock));
@@ -330,11 +322,10 @@ void BuildScreenBitmap(HDC dc, const void* block) {
     }
     if (screenState.screenBitmap) DeleteObject(screenState.screenBitmap);
     screenState.screenBitmap = nullptr;
-    if (header && header->biSize == kDibHeaderSize) {
-        const BYTE* bits = static_cast<const BYTE*>(block) + screenState.bitsOffset;
-        screenState.screenBitmap = CreateDIBitmap(dc, header, CBM_INIT, bits,
-                                                  static_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS);
-    }
+    // Made at the picture's size but not filled from it: every paint starts with a clean copy of
+    // the picture (PaintScreen), which would cover it at once.
+    if (header && header->biSize == kDibHeaderSize)
+        screenState.screenBitmap = CreateDIBitmap(dc, header, 0, nullptr, nullptr, DIB_RGB_COLORS);
     if (screenState.savedPalette) SelectPalette(dc, screenState.savedPalette, FALSE);
 }
 

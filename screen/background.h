@@ -41,8 +41,8 @@ PictureFault ReadPictureFile(const char* fileName, HGLOBAL* block);
 // picture changes or a load succeeds; the other failures show nothing.
 int LoadBackground(HWND window, HDC dc, const char* fileName);
 
-// Replaces screenState.screenBitmap with a device-dependent bitmap made from the held DIB, whose
-// locked contents are block.
+// Replaces screenState.screenBitmap with a device-dependent bitmap of the size of the held DIB,
+// whose locked contents are block; its pixels are what the next PaintScreen copies onto it.
 void BuildScreenBitmap(HDC dc, const void* block);
 
 // Shows the menu now current on the picture name ("NOFILE" or the picture in use keep the picture

@@ -14,15 +14,21 @@
 // prescribes for such a face (the average over all its glyphs).
 #include "linux/internal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <strings.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
+
+#include <dlfcn.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -31,6 +37,49 @@
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
+
+// FreeType and fontconfig are loaded with dlopen when the cache is made (with the helper, on its
+// thread while SDL starts) rather than by the dynamic loader before main(), which took about a
+// millisecond of every start with the libraries they bring (libpng, zlib, brotli, expat). Every
+// call of theirs goes through FONT_lib; a system without them draws no text, as one whose
+// libraries cannot start.
+#define FONT_FREETYPE_CALLS(X)                                                                   \
+    X(FT_Init_FreeType) X(FT_New_Face) X(FT_Get_Sfnt_Table) X(FT_Get_Char_Index)                  \
+    X(FT_Get_Advance) X(FT_New_Size) X(FT_Activate_Size) X(FT_Set_Char_Size) X(FT_Done_Size)     \
+    X(FT_Load_Glyph) X(FT_GlyphSlot_Oblique) X(FT_GlyphSlot_Embolden) X(FT_Render_Glyph)
+#define FONT_FONTCONFIG_CALLS(X)                                                                 \
+    X(FcInit) X(FcPatternCreate) X(FcPatternAddString) X(FcPatternAddInteger)                     \
+    X(FcPatternAddBool) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch)              \
+    X(FcFontSort) X(FcFontSetDestroy) X(FcPatternGetCharSet) X(FcCharSetHasChar)                 \
+    X(FcPatternGetString) X(FcPatternGetInteger) X(FcPatternDestroy) X(FcWeightFromOpenType)
+
+struct FONT_LIBRARIES {
+#define FONT_POINTER(name) decltype(&::name) name = nullptr;
+    FONT_FREETYPE_CALLS(FONT_POINTER)
+    FONT_FONTCONFIG_CALLS(FONT_POINTER)
+#undef FONT_POINTER
+};
+static FONT_LIBRARIES FONT_lib;
+
+// Loads both libraries and takes every call; false when one is missing. Kept loaded for the life
+// of the process.
+static bool FONT_LoadLibraries(void) {
+    void* freetype = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* fontconfig = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!freetype || !fontconfig) return false;
+    bool complete = true;
+#define FONT_TAKE(library, name)                                                                 \
+    FONT_lib.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                   \
+    complete = complete && FONT_lib.name;
+#define FONT_TAKE_FREETYPE(name) FONT_TAKE(freetype, name)
+#define FONT_TAKE_FONTCONFIG(name) FONT_TAKE(fontconfig, name)
+    FONT_FREETYPE_CALLS(FONT_TAKE_FREETYPE)
+    FONT_FONTCONFIG_CALLS(FONT_TAKE_FONTCONFIG)
+#undef FONT_TAKE_FONTCONFIG
+#undef FONT_TAKE_FREETYPE
+#undef FONT_TAKE
+    return complete;
+}
 
 // The System font's cell: what Windows reports for it at 96 dots per inch.
 constexpr int FONT_SYSTEM_HEIGHT = 16;
@@ -74,46 +123,68 @@ struct FONT_MATCH {
     int averageWidth = 0;  // the average width the Windows face asked for records (font units)
 };
 
+// What a logical font asks of fontconfig: a family, a weight and a slant.
+using FONT_KEY = std::tuple<std::string, int, int>;
+// The same before the weight is put on fontconfig's scale (which takes the library): the
+// OpenType weight class asked for.
+struct FONT_ASK {
+    std::string family;
+    LONG weight = 0;
+    int slant = FC_SLANT_ROMAN;
+};
+
 // Every face and file stays loaded for the life of the process (held from here, never freed).
 struct FONT_CACHE {
     FT_Library library = nullptr;
     bool failed = false;
     std::map<std::pair<std::string, int>, std::unique_ptr<FONT_FILE>> files;
-    std::map<std::tuple<std::string, int, int>, FONT_MATCH> matches;
+    std::map<FONT_KEY, FONT_MATCH> matches;
     std::map<std::tuple<FONT_FILE*, long, long, bool, bool>, std::unique_ptr<FONT_FACE>> faces;
 };
 
-// The family's state.
+// The family's state. Never destroyed: the helper thread may still wait on it while the process
+// ends.
+//
+// Everything in the cache, and every FreeType call, is used under `lock`. With the helper
+// (FONT_StartLoading), a thread makes the cache while SDL starts and then matches, ahead of their
+// first use, the requests of the fonts made since: the System font's at once, and each new
+// font's when CreateFontIndirectA makes it. It asks fontconfig without the lock (fontconfig is
+// thread-safe) and loads the file it chose under it. The thread that needs a match the helper has
+// not begun takes the request back and matches it itself; one the helper is working on, it waits
+// for. Either way the match is the one the request gets without the helper.
 struct FONT_STATE {
     FONT_CACHE* cache = nullptr;  // never freed
-    // The thread that makes the cache when FONT_StartLoading was called; joined at the first use.
-    std::thread* loader = nullptr;
+    bool helper = false;          // FONT_StartLoading started the helper thread
+    bool ready = false;           // the helper has made the cache
+    std::mutex lock;
+    std::condition_variable changed;  // the cache was made, or a request is done
+    std::deque<FONT_ASK> queue;       // requests the helper has not begun, oldest first
+    bool working = false;             // the helper is matching `current`
+    FONT_KEY current;
 };
-static FONT_STATE FONT_state;
+static FONT_STATE& FONT_state = *new FONT_STATE;
 
-static void FONT_CreateCache(void) {
-    FONT_state.cache = new FONT_CACHE;
-    if (FT_Init_FreeType(&FONT_state.cache->library) != 0 || !FcInit()) {
+static FONT_CACHE* FONT_CreateCache(void) {
+    auto* cache = new FONT_CACHE;
+    if (!FONT_LoadLibraries() || FONT_lib.FT_Init_FreeType(&cache->library) != 0 ||
+        !FONT_lib.FcInit()) {
         PLATFORM_Warn("cannot start FreeType or fontconfig; no text is drawn");
-        FONT_state.cache->failed = true;
+        cache->failed = true;
     }
+    return cache;
 }
 
-// fontconfig reads its whole configuration when it is first used, which takes milliseconds; the
-// executables start that on a helper thread while SDL starts (the thread touches nothing else).
-void FONT_StartLoading(void) {
-    if (!FONT_state.cache && !FONT_state.loader)
-        FONT_state.loader = new std::thread(FONT_CreateCache);
-}
-
+// The cache, made here without the helper. With it, callers have waited for it (FONT_Enter).
 static FONT_CACHE* FONT_Cache(void) {
-    if (FONT_state.loader) {
-        FONT_state.loader->join();
-        delete FONT_state.loader;
-        FONT_state.loader = nullptr;
-    }
-    if (!FONT_state.cache) FONT_CreateCache();
+    if (!FONT_state.cache) FONT_state.cache = FONT_CreateCache();
     return FONT_state.cache->failed ? nullptr : FONT_state.cache;
+}
+
+// Takes the lock for a call of the family and, with the helper, waits until the cache is made.
+static std::unique_lock<std::mutex> FONT_Enter(void) {
+    std::unique_lock<std::mutex> held(FONT_state.lock);
+    if (FONT_state.helper) FONT_state.changed.wait(held, [] { return FONT_state.ready; });
+    return held;
 }
 
 // Loads a font file's face once; null when FreeType cannot read it.
@@ -122,7 +193,7 @@ static FONT_FILE* FONT_LoadFile(const std::string& path, int index) {
     auto& slot = cache->files[{path, index}];
     if (slot) return slot.get();
     FT_Face face = nullptr;
-    if (FT_New_Face(cache->library, path.c_str(), index, &face) != 0) {
+    if (FONT_lib.FT_New_Face(cache->library, path.c_str(), index, &face) != 0) {
         cache->files.erase({path, index});
         return nullptr;
     }
@@ -138,7 +209,7 @@ static FONT_FILE* FONT_LoadFile(const std::string& path, int index) {
     file->bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     file->italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     file->monospace = FT_IS_FIXED_WIDTH(face);
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+    if (auto* os2 = static_cast<TT_OS2*>(FONT_lib.FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
         if (os2->usWinAscent + os2->usWinDescent > 0)
             file->winAscent = os2->usWinAscent, file->winDescent = os2->usWinDescent;
         if (os2->xAvgCharWidth > 0) file->avgCharWidth = os2->xAvgCharWidth;
@@ -146,7 +217,7 @@ static FONT_FILE* FONT_LoadFile(const std::string& path, int index) {
             file->strikePosition = os2->yStrikeoutPosition, file->strikeSize = os2->yStrikeoutSize;
         file->bold = file->bold || os2->usWeightClass >= 600;
     }
-    if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))) {
+    if (auto* hhea = static_cast<TT_HoriHeader*>(FONT_lib.FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))) {
         file->lineGap = hhea->Line_Gap;
         file->hheaAscent = hhea->Ascender;
         file->hheaDescent = hhea->Descender;
@@ -158,12 +229,12 @@ static FONT_FILE* FONT_LoadFile(const std::string& path, int index) {
 static FONT_FILE* FONT_FileOf(FcPattern* font) {
     FcChar8* path = nullptr;
     int index = 0;
-    if (!font || FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch) return nullptr;
-    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    if (!font || FONT_lib.FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch) return nullptr;
+    FONT_lib.FcPatternGetInteger(font, FC_INDEX, 0, &index);
     FONT_FILE* file = FONT_LoadFile(reinterpret_cast<const char*>(path), index);
     FcChar8* family = nullptr;
     if (file && file->families.empty())
-        for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; i++)
+        for (int i = 0; FONT_lib.FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; i++)
             file->families.push_back(reinterpret_cast<const char*>(family));
     return file;
 }
@@ -179,9 +250,9 @@ static int FONT_WeightedAverage(FONT_FILE* file) {
     if (file->weightedAverage >= 0) return file->weightedAverage;
     long sum = 0;
     for (int i = 0; i < 27; i++) {
-        FT_UInt glyph = FT_Get_Char_Index(file->face, i < 26 ? FT_ULong('a' + i) : ' ');
+        FT_UInt glyph = FONT_lib.FT_Get_Char_Index(file->face, i < 26 ? FT_ULong('a' + i) : ' ');
         FT_Fixed advance = 0;
-        if (!glyph || FT_Get_Advance(file->face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) {
+        if (!glyph || FONT_lib.FT_Get_Advance(file->face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) {
             sum = -1;
             break;
         }
@@ -204,49 +275,73 @@ static bool FONT_IsFamily(const FONT_FILE* file, const std::string& family) {
 // match alone may be the family's own face, which lacks it.
 static FONT_FILE* FONT_FileWith(FcPattern* pattern, char32_t character) {
     FcResult status;
-    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &status);
+    FcFontSet* fonts = FONT_lib.FcFontSort(nullptr, pattern, FcTrue, nullptr, &status);
     FONT_FILE* file = nullptr;
     for (int i = 0; fonts && i < fonts->nfont && !file; i++) {
         FcCharSet* charset = nullptr;
-        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch &&
-            FcCharSetHasChar(charset, character))
+        if (FONT_lib.FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch &&
+            FONT_lib.FcCharSetHasChar(charset, character))
             file = FONT_FileOf(fonts->fonts[i]);
     }
-    if (fonts) FcFontSetDestroy(fonts);
+    if (fonts) FONT_lib.FcFontSetDestroy(fonts);
     return file;
 }
 
-// Asks fontconfig for the best face of a family at a weight and slant, or with a character, the
-// best that holds it. Unknown families get fontconfig's default, the default sans face.
-static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, char32_t character) {
-    FONT_MATCH result;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-    FcPatternAddInteger(pattern, FC_SLANT, slant);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+// The pattern fontconfig is asked with for a family at a weight and slant (with a character, for
+// a face that holds it), with the configuration's and the default substitutions made.
+static FcPattern* FONT_Pattern(const std::string& family, int weight, int slant,
+                               char32_t character) {
+    FcPattern* pattern = FONT_lib.FcPatternCreate();
+    FONT_lib.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FONT_lib.FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+    FONT_lib.FcPatternAddInteger(pattern, FC_SLANT, slant);
+    FONT_lib.FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     // A font's own face is chosen as for English text whatever the locale, so that its metrics do
     // not change with the language (fontconfig puts CJK faces first for CJK locales); characters
     // the face lacks come from the faces the locale prefers.
-    if (!character) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("en"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    if (character) {
-        result.file = FONT_FileWith(pattern, character);
-    } else {
-        FcResult status;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &status);
-        result.file = FONT_FileOf(match);
-        if (match) FcPatternDestroy(match);
-    }
+    if (!character) FONT_lib.FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("en"));
+    FONT_lib.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FONT_lib.FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+// fontconfig's best font for a family at a weight and slant (null when it has none); the caller
+// destroys it. Touches nothing of the family's: the helper calls it without the lock.
+static FcPattern* FONT_Best(const std::string& family, int weight, int slant) {
+    FcPattern* pattern = FONT_Pattern(family, weight, slant, 0);
+    FcResult status;
+    FcPattern* match = FONT_lib.FcFontMatch(nullptr, pattern, &status);
+    FONT_lib.FcPatternDestroy(pattern);
+    return match;
+}
+
+// What a request gets from the file chosen for it: the synthesis it needs and the average width.
+static FONT_MATCH FONT_Chosen(FONT_FILE* file, const std::string& family, int weight, int slant) {
+    FONT_MATCH result;
+    result.file = file;
     if (result.file) {
         result.embolden = weight >= FC_WEIGHT_DEMIBOLD && !result.file->bold;
         result.oblique = slant != FC_SLANT_ROMAN && !result.file->italic;
         result.averageWidth = FONT_IsFamily(result.file, family) ? result.file->avgCharWidth
                                                                  : FONT_WeightedAverage(result.file);
     }
-    FcPatternDestroy(pattern);
     return result;
+}
+
+// Asks fontconfig for the best face of a family at a weight and slant, or with a character, the
+// best that holds it. Unknown families get fontconfig's default, the default sans face.
+static FONT_MATCH FONT_Query(const std::string& family, int weight, int slant, char32_t character) {
+    FONT_FILE* file = nullptr;
+    if (character) {
+        FcPattern* pattern = FONT_Pattern(family, weight, slant, character);
+        file = FONT_FileWith(pattern, character);
+        FONT_lib.FcPatternDestroy(pattern);
+    } else {
+        FcPattern* match = FONT_Best(family, weight, slant);
+        file = FONT_FileOf(match);
+        if (match) FONT_lib.FcPatternDestroy(match);
+    }
+    return FONT_Chosen(file, family, weight, slant);
 }
 
 // A face of a file at a size, made once.
@@ -260,9 +355,9 @@ static FONT_FACE* FONT_FaceAt(const FONT_MATCH& match, double xPixels, double yP
     if (slot) return slot.get();
     FT_Size size = nullptr;
     FT_Face face = match.file->face;
-    if (FT_New_Size(face, &size) != 0 || FT_Activate_Size(size) != 0 ||
-        FT_Set_Char_Size(face, xSize, ySize, 72, 72) != 0) {
-        if (size) FT_Done_Size(size);
+    if (FONT_lib.FT_New_Size(face, &size) != 0 || FONT_lib.FT_Activate_Size(size) != 0 ||
+        FONT_lib.FT_Set_Char_Size(face, xSize, ySize, 72, 72) != 0) {
+        if (size) FONT_lib.FT_Done_Size(size);
         cache->faces.erase(key);
         return nullptr;
     }
@@ -276,19 +371,24 @@ static FONT_FACE* FONT_FaceAt(const FONT_MATCH& match, double xPixels, double yP
     return slot.get();
 }
 
-// The request a logical font makes of fontconfig.
-static void FONT_Request(const FONTOBJ* font, std::string* family, int* weight, int* slant) {
+// The request a logical font makes of fontconfig (FONT_KeyOf puts it on fontconfig's terms).
+static FONT_ASK FONT_AskOf(const FONTOBJ* font) {
     const LOGFONTA& lf = font->logFont;
     char name[LF_FACESIZE + 1] = {};
     std::memcpy(name, lf.lfFaceName, LF_FACESIZE);  // a name may fill the field without a NUL
-    *family = font->systemFont || name[0] == '\0' ? "sans-serif" : name;
-    if (font->systemFont || lf.lfWeight >= 600)
-        *weight = FC_WEIGHT_BOLD;
-    else if (lf.lfWeight <= 0)
-        *weight = FC_WEIGHT_REGULAR;
-    else
-        *weight = FcWeightFromOpenType(std::min<int>(lf.lfWeight, 1000));
-    *slant = lf.lfItalic && !font->systemFont ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+    FONT_ASK ask;
+    ask.family = font->systemFont || name[0] == '\0' ? "sans-serif" : name;
+    ask.weight = font->systemFont ? FW_BOLD : lf.lfWeight;
+    ask.slant = lf.lfItalic && !font->systemFont ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+    return ask;
+}
+
+// A request's family, weight and slant as fontconfig takes them; the libraries are loaded.
+static FONT_KEY FONT_KeyOf(const FONT_ASK& ask) {
+    int weight = ask.weight >= 600  ? FC_WEIGHT_BOLD
+                 : ask.weight <= 0 ? FC_WEIGHT_REGULAR
+                                   : FONT_lib.FcWeightFromOpenType(std::min<int>(ask.weight, 1000));
+    return std::make_tuple(ask.family, weight, ask.slant);
 }
 
 // Pixels per em for a logical font on a file: a positive height is the cell height (ascent
@@ -308,15 +408,17 @@ static void FONT_PixelsPerEm(const FONTOBJ* font, const FONT_MATCH& match, doubl
 
 // The face behind a font at a scale, matched and loaded on first use; null when none can be had.
 // At another scale than 1 it is the same face at the scaled size, kept beside the font's own.
-static FONT_FACE* FONT_Resolve(FONTOBJ* font, int scale = SCALE_ONE) {
+static FONT_FACE* FONT_Resolve(FONTOBJ* font, std::unique_lock<std::mutex>& held,
+                               int scale = SCALE_ONE) {
     if (scale == SCALE_ONE && font->face) return font->face;
     if (scale != SCALE_ONE && font->scaledAt == scale) return font->scaledFace;
     FONT_CACHE* cache = FONT_Cache();
     if (!cache) return nullptr;
-    std::string family;
-    int weight, slant;
-    FONT_Request(font, &family, &weight, &slant);
-    auto key = std::make_tuple(family, weight, slant);
+    FONT_KEY key = FONT_KeyOf(FONT_AskOf(font));
+    const auto& [family, weight, slant] = key;
+    // A request the helper has not begun is taken back; one it is working on is waited for.
+    std::erase_if(FONT_state.queue, [&](const FONT_ASK& ask) { return FONT_KeyOf(ask) == key; });
+    FONT_state.changed.wait(held, [&] { return !FONT_state.working || FONT_state.current != key; });
     auto found = cache->matches.find(key);
     FONT_MATCH match =
         found != cache->matches.end() ? found->second : FONT_Query(family, weight, slant, 0);
@@ -341,8 +443,69 @@ static FONT_FACE* FONT_Resolve(FONTOBJ* font, int scale = SCALE_ONE) {
     return face;
 }
 
+// Hands a font's request to the helper, unless it is matched or asked for already.
+static void FONT_Prefetch(const FONTOBJ* font) {
+    if (!FONT_state.helper) return;
+    FONT_ASK ask = FONT_AskOf(font);
+    std::lock_guard<std::mutex> held(FONT_state.lock);
+    if (FONT_state.ready) {
+        if (FONT_state.cache->failed) return;
+        FONT_KEY key = FONT_KeyOf(ask);
+        if (FONT_state.cache->matches.count(key) || (FONT_state.working && FONT_state.current == key))
+            return;
+    }
+    for (const FONT_ASK& queued : FONT_state.queue)
+        if (queued.family == ask.family && queued.weight == ask.weight && queued.slant == ask.slant)
+            return;
+    FONT_state.queue.push_back(std::move(ask));
+    FONT_state.changed.notify_all();
+}
+
+// The helper thread: makes the cache, then matches the requests handed to it, one by one.
+static void FONT_Help(void) {
+    FONT_CACHE* cache = FONT_CreateCache();
+    std::unique_lock<std::mutex> held(FONT_state.lock);
+    FONT_state.cache = cache;
+    FONT_state.ready = true;
+    FONT_state.changed.notify_all();
+    for (;;) {
+        FONT_state.changed.wait(held, [] { return !FONT_state.queue.empty(); });
+        FONT_ASK ask = std::move(FONT_state.queue.front());
+        FONT_state.queue.pop_front();
+        if (cache->failed) continue;
+        FONT_state.current = FONT_KeyOf(ask);
+        FONT_state.working = true;
+        const auto& [family, weight, slant] = FONT_state.current;
+        if (!cache->matches.count(FONT_state.current)) {
+            held.unlock();
+            FcPattern* best = FONT_Best(family, weight, slant);
+            held.lock();
+            FONT_MATCH match = FONT_Chosen(FONT_FileOf(best), family, weight, slant);
+            if (best) FONT_lib.FcPatternDestroy(best);
+            if (match.file) cache->matches[FONT_state.current] = match;
+        }
+        FONT_state.working = false;
+        FONT_state.changed.notify_all();
+    }
+}
+
+// fontconfig reads its whole configuration when it is first used, which takes milliseconds, and
+// each match takes a fraction of one; the executables have the helper thread do both while SDL
+// starts and the window is made (the thread touches nothing outside this family). The first
+// request is the System font's, which every device context starts with.
+void FONT_StartLoading(void) {
+    std::lock_guard<std::mutex> held(FONT_state.lock);
+    if (FONT_state.cache || FONT_state.helper) return;
+    FONTOBJ system;
+    system.systemFont = true;
+    FONT_state.queue.push_back(FONT_AskOf(&system));
+    FONT_state.helper = true;
+    std::thread(FONT_Help).detach();
+}
+
 // CreateFontIndirectA: keeps the LOGFONTA; the face is matched when the font is first measured or
-// drawn. Escapement and orientation are kept but text is always drawn horizontally.
+// drawn (with the helper, matched ahead of that on its thread). Escapement and orientation are
+// kept but text is always drawn horizontally.
 HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
     if (!font) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -351,6 +514,7 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
     auto* object = new FONTOBJ;
     object->logFont = *font;
     OBJ_Register(&object->hdr, OBJ_FONT);
+    FONT_Prefetch(object);
     return reinterpret_cast<HFONT>(object);
 }
 
@@ -385,7 +549,8 @@ static void FONT_Lines(const FONT_FACE* face, FONT_METRICS* metrics) {
 }
 
 bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics) {
-    FONT_FACE* face = FONT_Resolve(font);
+    std::unique_lock<std::mutex> held = FONT_Enter();
+    FONT_FACE* face = FONT_Resolve(font, held);
     std::memset(metrics, 0, sizeof(*metrics));
     TEXTMETRICA& tm = metrics->tm;
     const LOGFONTA& lf = font->logFont;
@@ -444,12 +609,12 @@ BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics) {
 // Renders one glyph of a face; false when the face cannot load it.
 static bool FONT_Render(FONT_FACE* face, FT_UInt index, FONT_GLYPH* glyph) {
     FT_Face ft = face->file->face;
-    if (FT_Activate_Size(face->size) != 0 ||
-        FT_Load_Glyph(ft, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0)
+    if (FONT_lib.FT_Activate_Size(face->size) != 0 ||
+        FONT_lib.FT_Load_Glyph(ft, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0)
         return false;
-    if (face->oblique) FT_GlyphSlot_Oblique(ft->glyph);
-    if (face->embolden) FT_GlyphSlot_Embolden(ft->glyph);
-    if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    if (face->oblique) FONT_lib.FT_GlyphSlot_Oblique(ft->glyph);
+    if (face->embolden) FONT_lib.FT_GlyphSlot_Embolden(ft->glyph);
+    if (FONT_lib.FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& bitmap = ft->glyph->bitmap;
     glyph->width = int(bitmap.width);
     glyph->rows = int(bitmap.rows);
@@ -472,14 +637,14 @@ static FONT_FACE* FONT_Fallback(FONT_FACE* face, char32_t character) {
     if (found != face->fallbackFor.end()) return found->second;
     FONT_FACE* chosen = nullptr;
     for (FONT_FACE* other : face->fallbacks)
-        if (FT_Get_Char_Index(other->file->face, character)) {
+        if (FONT_lib.FT_Get_Char_Index(other->file->face, character)) {
             chosen = other;
             break;
         }
     if (!chosen) {
         FONT_MATCH match = FONT_Query(face->family, face->weight, face->slant, character);
         if (match.file && match.file != face->file &&
-            FT_Get_Char_Index(match.file->face, character)) {
+            FONT_lib.FT_Get_Char_Index(match.file->face, character)) {
             chosen = FONT_FaceAt(match, face->xPixels, face->yPixels);
             if (chosen) face->fallbacks.push_back(chosen);
         }
@@ -489,15 +654,16 @@ static FONT_FACE* FONT_Fallback(FONT_FACE* face, char32_t character) {
 }
 
 const FONT_GLYPH* FONT_GetGlyph(FONTOBJ* font, char32_t character, int scale) {
-    FONT_FACE* face = FONT_Resolve(font, scale);
+    std::unique_lock<std::mutex> held = FONT_Enter();
+    FONT_FACE* face = FONT_Resolve(font, held, scale);
     if (!face) return nullptr;
     auto found = face->glyphs.find(character);
     if (found != face->glyphs.end()) return &found->second;
     FONT_GLYPH glyph;
-    FT_UInt index = FT_Get_Char_Index(face->file->face, character);
+    FT_UInt index = FONT_lib.FT_Get_Char_Index(face->file->face, character);
     FONT_FACE* other = index || character < 0x20 ? nullptr : FONT_Fallback(face, character);
     bool rendered =
-        other ? FONT_Render(other, FT_Get_Char_Index(other->file->face, character), &glyph)
+        other ? FONT_Render(other, FONT_lib.FT_Get_Char_Index(other->file->face, character), &glyph)
               : FONT_Render(face, index, &glyph);
     if (!rendered) glyph = FONT_GLYPH();
     return &(face->glyphs[character] = std::move(glyph));
