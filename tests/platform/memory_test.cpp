@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +186,32 @@ TEST_F(Memory, StaleAndForeignHandlesFailCleanly) {
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     }
     EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
+
+// Many blocks freed in a scattered order: each freed handle fails and each live one still answers,
+// whatever order the registry of live objects saw them come and go in.
+TEST_F(Memory, ManyBlocksFreedInAnyOrderKeepTheOthersValid) {
+    constexpr int kBlocks = 3000;
+    std::vector<HGLOBAL> blocks;
+    for (int i = 0; i < kBlocks; i++) {
+        blocks.push_back(GlobalAlloc(i % 3 ? GMEM_FIXED : GMEM_MOVEABLE, 8 + i % 40));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    std::vector<bool> freed(kBlocks, false);
+    for (int step = 0; step < kBlocks / 2; step++) {
+        int i = static_cast<int>((step * 7919L) % kBlocks);  // 7919 is prime: every index once
+        ASSERT_EQ(GlobalFree(blocks[i]), nullptr);
+        freed[i] = true;
+    }
+    for (int i = 0; i < kBlocks; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(GlobalSize(blocks[i]), freed[i] ? 0u : static_cast<SIZE_T>(8 + i % 40));
+    }
+    for (int i = 0; i < kBlocks; i++) {
+        if (!freed[i]) {
+            EXPECT_EQ(GlobalFree(blocks[i]), nullptr);
+        }
+    }
 }
 
 TEST_F(Memory, RequestsAbove32BitsAndFaultHooksFail) {
