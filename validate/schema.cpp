@@ -350,11 +350,17 @@ void CheckRequiredKey(const char* file, const char* sectionText, const char* sec
 
 void CheckSectionKeys(const char* file, const char* sectionText, const char* sectionName,
                       int lineNumber) {
-    // Only a text of six bytes is "[MAIN]" in some case; the comparison asks for the code page,
-    // which costs more than the rest of a header's check, so other texts skip it.
+    // A text of printable ASCII is "[MAIN]" in some case only when it has six bytes; the comparison
+    // asks for the code page, which costs more than the rest of a header's check, so such texts of
+    // other lengths skip it. Any other byte goes to lstrcmpiA, since Windows' comparison ignores
+    // some characters (a soft hyphen, control characters) whatever the length.
     int length = 0;
-    while (length < 7 && sectionText[length] != '\0') length++;
-    bool main = length == 6 && lstrcmpiA(sectionText, kMainHeader) == 0;
+    bool plain = true;
+    for (; sectionText[length] != '\0'; length++) {
+        unsigned char c = static_cast<unsigned char>(sectionText[length]);
+        if (c < 0x20 || c > 0x7E) plain = false;
+    }
+    bool main = (length == 6 || !plain) && lstrcmpiA(sectionText, kMainHeader) == 0;
     const char* const* keys = main ? MAIN_REQUIRED : ITEM_REQUIRED;
     int count = main ? CountOf(MAIN_REQUIRED) : CountOf(ITEM_REQUIRED);
     for (int i = 0; i < count; i++) {
