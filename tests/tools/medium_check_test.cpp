@@ -129,6 +129,7 @@ const std::vector<Case>& Cases() {
          {{"enu.ini", 14, "ExecFile32=.\\DOCS\\README.TXT"}},
          ""},
         {"a command through ..", {{"enu.ini", 14, "ExecFile32=.\\docs\\..\\setup.exe"}}, ""},
+        {"a command ending in \\.", {{"enu.ini", 14, "ExecFile32=.\\setup.exe\\."}}, ""},
         {"a command with a trailing dot", {{"enu.ini", 14, "ExecFile32=.\\setup.exe."}}, ""},
         {"a command below a file",
          {{"enu.ini", 14, "ExecFile32=.\\setup.exe\\setup.exe"}},

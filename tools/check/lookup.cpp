@@ -294,6 +294,11 @@ enum Listing { ListedMissing, ListedFound, NotListed };
 // relative path of plain names; NotListed when they cannot tell.
 static Listing Listed(FolderLists* lists, RecentFolders* recent, size_t rootLength,
                       std::string_view path) {
+    // A final "\." names what stands before it, as the file layer and Windows read it.
+    while (path.size() >= 2 && path.back() == '.' &&
+           (path[path.size() - 2] == '\\' || path[path.size() - 2] == '/')) {
+        path.remove_suffix(2);
+    }
     if (!lists || path.empty() || rootLength + 1 + path.size() >= kShortPath) return NotListed;
     if (path[0] == '\\' || path[0] == '/' || path.back() == '\\' || path.back() == '/')
         return NotListed;
