@@ -16,6 +16,18 @@ constexpr int64_t BMP_MAX_PIXELS = int64_t(1) << 26;
 // Stretching extents beyond this fail, which keeps the coordinate arithmetic exact in 64 bits.
 constexpr int64_t BMP_MAX_EXTENT = int64_t(1) << 20;
 
+// Where the decoder of a run-length encoded picture stands: x in the row, the row counted from the
+// bottom (the stream's order).
+struct BMP_RLE {
+    const uint8_t* data = nullptr;
+    size_t size = 0, next = 0;  // the stream, its length in bytes, the next byte to read
+    bool fourBits = false;
+    int width = 0, height = 0;
+    uint8_t* out = nullptr;  // width * height indices, bottom row first
+    int x = 0, y = 0;
+    bool ended = false;  // end of picture, or of the data
+};
+
 // A device-independent bitmap checked and ready to be read row by row.
 struct BMP_SOURCE {
     int width = 0;
@@ -27,7 +39,12 @@ struct BMP_SOURCE {
     uint32_t colours[256] = {};  // the colour table as pixels; entries past colourCount are black
     int colourCount = 0;
     uint32_t masks[3] = {};  // red, green, blue for 16 and 32 bits per pixel
-    std::vector<uint8_t> decoded;  // the colour indices of a run-length encoded picture
+    // A run-length encoded picture: its colour indices, bottom row first, decoded as far up as a
+    // row has been read (BMP_RleReach), so that copying a part of the picture decodes the stream
+    // only up to that part's top. The whole picture's room is reserved when it is opened.
+    bool runLength = false;
+    mutable std::vector<uint8_t> decoded;
+    mutable BMP_RLE rle;
 };
 
 static uint32_t BMP_ReadLE32(const uint8_t* p) {
@@ -75,16 +92,6 @@ static void BMP_ReadColours(const BITMAPINFO* info, UINT usage, DCOBJ* dc, BMP_S
 // ---------------------------------------------------------------------------------------------
 // Run-length encoded pictures (BI_RLE8, BI_RLE4)
 
-// Where the decoder stands: x in the row, the row counted from the bottom (the stream's order).
-struct BMP_RLE {
-    const uint8_t* data;
-    size_t size, next;  // the stream, its length in bytes, the next byte to read
-    bool fourBits;
-    int width, height;
-    uint8_t* out;  // width * height indices, bottom row first
-    int x = 0, y = 0;
-};
-
 // Pixel k of a run: the byte itself at 8 bits; at 4 bits its high and low halves in turn.
 static uint8_t BMP_RlePixel(const BMP_RLE& rle, uint8_t byte, int k) {
     if (!rle.fourBits) return byte;
@@ -121,8 +128,9 @@ static bool BMP_RleAbsolute(BMP_RLE* rle, int count) {
 // the picture, so nothing is written outside it. The stream ends where its data ends, as at an end
 // of picture: what was decoded stays and the rest keeps colour index 0, as every pixel the stream
 // never sets does; a record that the data does not hold whole is not used.
-static void BMP_DecodeRle(BMP_RLE* rle) {
-    while (rle->y < rle->height && rle->size - rle->next >= 2) {
+static void BMP_DecodeRle(BMP_RLE* rle, int lastRow) {
+    while (!rle->ended && rle->y <= lastRow && rle->y < rle->height) {
+        if (rle->size - rle->next < 2) break;
         uint8_t count = rle->data[rle->next], value = rle->data[rle->next + 1];
         rle->next += 2;
         if (count > 0) {
@@ -133,34 +141,50 @@ static void BMP_DecodeRle(BMP_RLE* rle) {
             rle->x = 0;
             rle->y++;
         } else if (value == 1) {  // end of picture
-            return;
+            break;
         } else if (value == 2) {  // delta
-            if (rle->size - rle->next < 2) return;
+            if (rle->size - rle->next < 2) break;
             rle->x = std::min(rle->x + rle->data[rle->next], rle->width);
             rle->y += rle->data[rle->next + 1];
             rle->next += 2;
         } else if (!BMP_RleAbsolute(rle, value)) {
-            return;
+            break;
         }
     }
+    // Only a row past lastRow (the next call goes on from there) leaves the stream unfinished.
+    if (rle->y <= lastRow || rle->y >= rle->height) rle->ended = true;
 }
 
-// Decodes the stream of a run-length encoded DIB (biSizeImage bytes) into 8-bit colour indices,
-// bottom row first, which the source then reads as an uncompressed 8-bit picture. False when
+// Opens the stream of a run-length encoded DIB (biSizeImage bytes) to be read as an uncompressed
+// 8-bit picture of colour indices, bottom row first, decoded as its rows are asked for. False when
 // memory for the indices runs out.
 static bool BMP_OpenRle(const BITMAPINFOHEADER& header, BMP_SOURCE* source) {
     try {
-        source->decoded.assign(size_t(source->width) * source->height, 0);
+        source->decoded.reserve(size_t(source->width) * source->height);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    BMP_RLE rle{source->bits, header.biSizeImage, 0, header.biCompression == BI_RLE4,
-                source->width, source->height, source->decoded.data()};
-    BMP_DecodeRle(&rle);
+    source->runLength = true;
+    BMP_RLE& rle = source->rle;
+    rle.data = source->bits;
+    rle.size = header.biSizeImage;
+    rle.fourBits = header.biCompression == BI_RLE4;
+    rle.width = source->width;
+    rle.height = source->height;
+    rle.out = source->decoded.data();
     source->bits = source->decoded.data();
     source->bitCount = 8;
     source->stride = size_t(source->width);
     return true;
+}
+
+// Decodes a run-length encoded source up to storage row `row` (counted from the bottom). The rows
+// come into the reserved room zeroed, so the pixels that the stream never sets keep index 0.
+static void BMP_RleReach(const BMP_SOURCE& source, int row) {
+    size_t rows = source.decoded.size() / size_t(source.width);
+    if (size_t(row) < rows) return;
+    source.decoded.resize(size_t(row + 1) * size_t(source.width), 0);  // within the reserved room
+    BMP_DecodeRle(&source.rle, row);
 }
 
 // Checks a DIB's header the way Win32 accepts it: a known header size, one plane, 1, 4, 8, 16,
@@ -227,6 +251,7 @@ static uint32_t BMP_Masked(const BMP_SOURCE& source, uint32_t value) {
 // One loop per format: this runs for every pixel of every picture shown.
 static void BMP_DecodeRow(const BMP_SOURCE& source, int row, int first, int count,
                           uint32_t* out) {
+    if (source.runLength) BMP_RleReach(source, row);
     const uint8_t* p = source.bits + size_t(row) * source.stride;
     const uint32_t* colours = source.colours;
     int end = first + count;

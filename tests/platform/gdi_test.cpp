@@ -526,6 +526,22 @@ TEST_F(Gdi, StretchDIBitsCopiesFromRunLengthEncodedPictures) {
                 bool copied = x >= 2 && y < 2;
                 EXPECT_EQ(part.At(x, y), copied ? expected[4 * y + x] : kWhite) << x << "," << y;
             }
+        // Each row alone, which needs the stream only up to it, and the picture turned upside
+        // down, which asks for its rows bottom first.
+        for (int row = 0; row < 3; row++) {
+            Canvas one(4, 1);
+            EXPECT_EQ(StretchDIBits(one.dc, 0, 0, 4, 1, 0, 2 - row, 4, 1, dib.bits.data(),
+                                    dib.Info(), DIB_RGB_COLORS, SRCCOPY),
+                      1);
+            for (int x = 0; x < 4; x++) EXPECT_EQ(one.At(x, 0), expected[4 * row + x]) << row;
+        }
+        Canvas flipped(4, 3);
+        EXPECT_EQ(StretchDIBits(flipped.dc, 0, 2, 4, -3, 0, 0, 4, 3, dib.bits.data(), dib.Info(),
+                                DIB_RGB_COLORS, SRCCOPY),
+                  3);
+        for (int y = 0; y < 3; y++)
+            for (int x = 0; x < 4; x++)
+                EXPECT_EQ(flipped.At(x, y), expected[4 * (2 - y) + x]) << x << "," << y;
     }
 }
 
