@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -499,8 +500,14 @@ void FONT_StartLoading(void) {
     FONTOBJ system;
     system.systemFont = true;
     FONT_state.queue.push_back(FONT_AskOf(&system));
+    // Without a thread (none can be started) the fonts are loaded and matched on first use.
+    try {
+        std::thread(FONT_Help).detach();
+    } catch (const std::system_error&) {
+        FONT_state.queue.clear();
+        return;
+    }
     FONT_state.helper = true;
-    std::thread(FONT_Help).detach();
 }
 
 // CreateFontIndirectA: keeps the LOGFONTA; the face is matched when the font is first measured or

@@ -239,8 +239,10 @@ struct FONT_METRICS {
 };
 // The font's metrics; false when no face can be loaded for it.
 bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics);
-// Has fontconfig read its configuration on a helper thread, so that the first font measured or
-// drawn (which waits for it) does not wait as long; the executables call it before SDL starts.
+// Starts the helper thread, which loads FreeType and fontconfig (dlopen), has fontconfig read its
+// configuration and matches the System font and each font made afterwards ahead of its first use,
+// while SDL starts and the window is made; the executables call it before SDL starts. Without it
+// (or when no thread can be started) the same is done on first use.
 void FONT_StartLoading(void);
 // The glyph of a character, from a fallback face when the font's own face lacks it (the face's
 // missing-glyph box when no face has it); null when no face can be loaded. At another scale than
