@@ -4,6 +4,7 @@
 #include "state/format.h"
 
 #include <cstring>
+#include <string_view>
 
 // Copies at most size - 1 characters of source and a NUL.
 static void CopyCut(char* dest, const char* source, int size) {
@@ -18,8 +19,8 @@ static void CopyCut(char* dest, const char* source, int size) {
 // Nodes made for the tree being built, the root included (kMaxMenuNodes).
 static int nodesMade;
 
-// The sections the nodes of the tree being built were read from, each once, as the profile reader
-// tells them apart (SectionKey). Only a tree that passes kMaxMenuNodes nodes needs it: the set is
+// The sections the nodes of the tree being built were read from, each once, as SameSection tells
+// them apart. Only a tree that passes kMaxMenuNodes nodes needs it: the set is
 // made from the nodes so far at that moment and released when the building ends.
 struct SectionSet {
     HLOCAL block;
@@ -44,38 +45,32 @@ static void ReadValue(const char* section, const char* key, const char* defaultV
                              screenState.definitionPath);
 }
 
-// True when two section names name the same section for the profile reader: blanks around a name
-// do not count and ASCII letters match without regard to case.
-static bool SameSection(const char* a, const char* b) {
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (blank(*a)) a++;
-    while (blank(*b)) b++;
-    size_t na = std::strlen(a), nb = std::strlen(b);
-    while (na > 0 && blank(a[na - 1])) na--;
-    while (nb > 0 && blank(b[nb - 1])) nb--;
-    if (na != nb) return false;
-    for (size_t i = 0; i < na; i++) {
-        char ca = a[i], cb = b[i];
-        if (ca >= 'a' && ca <= 'z') ca = static_cast<char>(ca - 'a' + 'A');
-        if (cb >= 'a' && cb <= 'z') cb = static_cast<char>(cb - 'a' + 'A');
-        if (ca != cb) return false;
-    }
-    return true;
-}
-
-// The hash of a section name as SameSection compares it: blanks around it left out, ASCII letters
-// upper-cased.
-static unsigned SectionHash(const char* name) {
+// A section name without the blanks around it.
+static std::string_view TrimmedSection(const char* name) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (blank(*name)) name++;
     size_t n = std::strlen(name);
     while (n > 0 && blank(name[n - 1])) n--;
-    unsigned h = 2166136261u;
-    for (size_t i = 0; i < n; i++) {
-        char c = name[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return std::string_view(name, n);
+}
+
+static char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// True when two section names name the same section for the profile reader: blanks around a name
+// do not count and ASCII letters match without regard to case.
+static bool SameSection(const char* a, const char* b) {
+    std::string_view x = TrimmedSection(a), y = TrimmedSection(b);
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); i++) {
+        if (UpperAscii(x[i]) != UpperAscii(y[i])) return false;
     }
+    return true;
+}
+
+// The hash of a section name as SameSection compares it.
+static unsigned SectionHash(const char* name) {
+    unsigned h = 2166136261u;
+    for (char c : TrimmedSection(name)) h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 16777619u;
     return h;
 }
 
@@ -147,9 +142,6 @@ static bool AllowBeyondLimit(const MenuNode* child) {
     return CountSection(child->section) && seen.repeats < kMaxMenuNodes;
 }
 
-// Calls into the building that have not returned; the set is released when the outermost does.
-static int buildDepth;
-
 // A node may not repeat a section of its ancestors (a loop) nor lie deeper than kMaxMenuDepth
 // levels below the root; either would make the tree endless or the recursion unbounded.
 static bool PathAllows(const MenuNode* parent, const char* sectionName) {
@@ -202,17 +194,15 @@ static int BuildTree(void) {
 
 int LoadMenuTree(void) {
     nodesMade = 1;
-    buildDepth++;
     int built = BuildTree();
-    if (--buildDepth == 0) ReleaseSectionSet();
+    ReleaseSectionSet();
     return built;
 }
 
 int LoadMenuNode(MenuNode* parent, MenuNode* node, const char* sectionName) {
     if (!parent) nodesMade = 1;
-    buildDepth++;
     int built = BuildNode(parent, node, sectionName);
-    if (--buildDepth == 0) ReleaseSectionSet();
+    ReleaseSectionSet();
     return built;
 }
 
