@@ -421,7 +421,7 @@ static PROFILE_FILE* PROFILE_ToFront(PROFILE_FILE* file) {
 // name found before finds its file without asking the file system; else the file is looked up and
 // taken from the cache while its identity, size and modification time are those it was read with.
 // The cache knows files by their identity, so every name of a file finds its entry.
-static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
+static const PROFILE_FILE* PROFILE_Lookup(LPCSTR fileName) {
     std::vector<std::unique_ptr<PROFILE_FILE>>& cache = PROFILE_state.cache;
     if (!PROFILE_state.caching) cache.clear();
     UINT codePage = PROFILE_CodePage();
@@ -439,17 +439,21 @@ static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
         }
         cache.erase(cached);
     }
-    std::unique_ptr<PROFILE_FILE> file;
-    try {
-        file = PROFILE_Load(path, codePage);
-        if (!file) return nullptr;
-        PROFILE_Remember(file.get(), fileName);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    std::unique_ptr<PROFILE_FILE> file = PROFILE_Load(path, codePage);
+    if (!file) return nullptr;
+    PROFILE_Remember(file.get(), fileName);
     if (cache.size() == PROFILE_cacheSize) cache.pop_back();
     cache.insert(cache.begin(), std::move(file));
     return cache.front().get();
+}
+
+// PROFILE_Lookup, with running out of memory anywhere in it answered as an unreadable file.
+static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
+    try {
+        return PROFILE_Lookup(fileName);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void PROFILE_EndBurst(void) { PROFILE_state.burst++; }
