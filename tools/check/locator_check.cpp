@@ -1,6 +1,7 @@
 #include "check/locator_check.h"
 
 #include "check/lookup.h"
+#include "check/outside_check.h"
 #include "state/format.h"
 
 static const char* const kDoubleByteCodes[] = {"jpn", "kor", "chs", "cht", "zhh", "zhi", "zhm"};
@@ -55,5 +56,6 @@ FileReport CheckLocator(const std::string& name) {
                    "the launcher shows \"can't find ini file\" and ends");
     }
     for (const LocatorEntry& entry : report.languages) CheckEntry(&report, entry);
+    CheckOutsideLocator(&report);
     return report;
 }

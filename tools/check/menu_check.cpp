@@ -1,5 +1,7 @@
 #include "check/menu_check.h"
 
+#include "check/outside_check.h"
+
 #include "common/medium.h"
 #include "menu/tree.h"
 #include "state/format.h"
@@ -278,6 +280,7 @@ bool CheckMenu(FileReport* report, Lookups* lookups) {
     MainTexts texts = ReadMainTexts();
     CheckTexts(report, texts, root);
     CheckMenus(report, lookups, texts, root, shown, width, height);
+    CheckOutsideMenu(report);
     ForgetKnownPaths(lookups);
     return shown;
 }
