@@ -3,7 +3,9 @@
 #   make test     installs what is missing, builds every configuration, and runs all the tests
 #   make medium   installs what is missing, builds both launchers, and makes the medium for both
 #                 systems from examples/demo/ (or MENU=DIR): build/medium/, build/inimenu-medium.iso
-#                 (CHECK=PROGRAM: the menu is checked with that inimenu-check, not one built here)
+#                 (OUT=DIR the folder for both, NAME=FILE the image's name, LABEL=ID its volume ID,
+#                 STRICT=1 warnings refuse it; CHECK=PROGRAM: the menu is checked with that
+#                 inimenu-check, not one built here)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: demo test medium build test-linux test-asan test-fuzz test-windows clean
@@ -16,7 +18,8 @@ demo:
 
 medium:
 	scripts/install-deps.sh medium
-	JOBS=$(JOBS) CHECK=$(CHECK) scripts/make-medium.sh "$(MENU)"
+	JOBS=$(JOBS) CHECK="$(CHECK)" OUT="$(OUT)" NAME="$(NAME)" LABEL="$(LABEL)" STRICT="$(STRICT)" \
+	  scripts/make-medium.sh "$(MENU)"
 
 build:
 	cmake --preset linux -DINIMENU_TESTS=ON

@@ -11,7 +11,7 @@ what=${1:-build}
 
 build_pkgs="cmake make g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-liberation2 fonts-dejavu-core xfonts-base zenity xdg-utils"
-medium_pkgs="$build_pkgs g++-mingw-w64-i686-posix xorriso"
+medium_pkgs="$build_pkgs g++-mingw-w64-i686-posix xorriso python3"
 test_pkgs="$medium_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-droid-fallback
   xvfb xdotool x11-apps x11-utils imagemagick python3 wine wine32:i386
   clang-14 libclang-rt-14-dev libinih-dev hyperfine icoutils zip unzip groff-base"
@@ -20,8 +20,8 @@ test_pkgs="$medium_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev fo
 # modules); the fonts and dialog programs are looked up by name.
 build_commands="cmake make c++ pkg-config fc-match"
 build_modules="sdl2 freetype2 fontconfig libpng"
-medium_commands="$build_commands i686-w64-mingw32-g++-posix i686-w64-mingw32-windres xorriso ldd
-  readelf strip"
+medium_commands="$build_commands i686-w64-mingw32-g++-posix i686-w64-mingw32-windres xorriso python3
+  ldd readelf strip"
 test_commands="$medium_commands wine Xvfb xdotool xwininfo xprop import python3 clang++-14 groff
   wrestool zip unzip"
 test_modules="$build_modules gtest gmock benchmark inih"

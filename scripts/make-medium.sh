@@ -1,21 +1,36 @@
 #!/bin/sh
 # The medium for both systems, from a menu folder (default examples/demo): builds the Linux and the
-# Windows launcher (the linux and mingw32 presets, only what the medium holds), checks the menu, and
-# writes build/medium/ and build/inimenu-medium.iso. `make medium [MENU=DIR] [CHECK=PROGRAM]` runs
-# it.
+# Windows launcher (the linux and mingw32 presets, only what the medium holds), checks the menu,
+# and writes OUT/medium/ and OUT/NAME. `make medium [MENU=DIR] [OUT=DIR] [NAME=FILE] [LABEL=ID]
+# [STRICT=1] [CHECK=PROGRAM]` runs it.
 #
-#   [CHECK=PROGRAM] scripts/make-medium.sh [MENU]
+#   [OUT=DIR] [NAME=FILE] [LABEL=ID] [STRICT=1] [CHECK=PROGRAM] scripts/make-medium.sh [MENU]
 #
-# A build folder that does not exist yet is configured without the tests; one that exists keeps its
-# configuration. A menu with errors is refused before the launchers are built, and nothing is
-# written.
+# OUT: where the folder and the image go (default build); NAME: the image's file name (default
+# inimenu-medium.iso); LABEL: its volume ID (default: made from the menu's title); STRICT=1:
+# warnings refuse the medium; CHECK: the inimenu-check that checks the menu (default: one built
+# here). A build folder that does not exist yet is configured without the tests; one that exists
+# keeps its configuration. A menu with errors is refused before the launchers are built, and
+# nothing is written.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 menu=${1:-$top/examples/demo}
 [ -d "$menu" ] || { echo "medium: $menu is not a folder" >&2; exit 1; }
 menu=$(cd "$menu" && pwd -P)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+out=${OUT:-build}
+name=${NAME:-inimenu-medium.iso}
+case $name in
+  */*|"") echo "medium: NAME=$name: a file name, without a folder (OUT gives the folder)" >&2
+          exit 1 ;;
+esac
+mkdir -p "$out"
+out=$(cd "$out" && pwd -P)
 cd "$top"
+
+set --
+[ -z "${LABEL:-}" ] || set -- --label "$LABEL"
+[ -z "${STRICT:-}" ] || [ "$STRICT" = 0 ] || set -- "$@" --strict
 
 # build PRESET TARGET...: the targets of the preset's build folder, configured first if need be.
 build() {
@@ -32,14 +47,13 @@ if [ -z "$check" ]; then
   build linux inimenu-check
   check=build/linux/tools/check/inimenu-check
 fi
-scripts/medium.sh --check "$check" "$menu"
+python3 scripts/medium.py "$@" --check "$check" "$menu"
 build linux inimenu
 build mingw32 inimenu hello
 
 # The demo names .\tools\hello.exe, a script for Linux; Windows gets the real hello.exe there.
-set --
 if [ "$menu" = "$(cd examples/demo && pwd -P)" ]; then
-  set -- --windows-file tools/hello.exe build/mingw32/examples/hello.exe
+  set -- "$@" --windows-file tools/hello.exe build/mingw32/examples/hello.exe
 fi
-scripts/medium.sh --windows build/mingw32/app/inimenu.exe --linux build/linux/app/inimenu "$@" \
-  --image build/inimenu-medium.iso "$menu" build/medium
+python3 scripts/medium.py "$@" --check "$check" --windows build/mingw32/app/inimenu.exe \
+  --linux build/linux/app/inimenu --image "$out/$name" "$menu" "$out/medium"

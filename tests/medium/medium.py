@@ -15,7 +15,8 @@ fat      the same with sh autorun.sh, on a copy whose modes are those of a FAT s
 wine     starts inimenu.exe of the extracted medium under Wine (WINEPREFIX): its first frame shows
          the demo's picture with texts where the preview has them.
 labels   the volume ID and autorun.inf label made from a menu's title, for titles of several kinds.
-refused  make medium MENU=DIR refuses a menu with errors, prints them and writes nothing.
+refused  make medium MENU=DIR refuses a menu with errors (or with STRICT=1 warnings) and options
+         that make no medium, says why and writes nothing.
 
 Exit status 0 passed, 1 failed.
 """
@@ -37,7 +38,7 @@ TITLE = "Polaris Studio - Setup"  # the demo's WindowTitle
 AUTORUN_INF = crlf("[AutoRun]\nopen=inimenu.exe\nicon=inimenu.exe,0\nlabel=%s\naction=%s"
                    % (TITLE, TITLE)).encode()
 ADDED = {"inimenu.exe", "autorun.inf", "inimenu", "autorun.sh", "lib/libSDL2-2.0.so.0"}
-ADDED_PROGRAMS = {"inimenu.exe", "inimenu", "autorun.sh"}
+ADDED_PROGRAMS = {"inimenu", "autorun.sh"}
 
 # Where the launcher's client area is for the demo's 640 by 480 picture on the 1024 by 768 screen:
 # natively the SDL window; under Wine without a window manager inside its frame and caption.
@@ -96,7 +97,7 @@ def tree(root):
 
 
 def medium_script(options):
-    return os.path.join(options.source, "scripts", "medium.sh")
+    return os.path.join(options.source, "scripts", "medium.py")
 
 
 def volume_id(image):
@@ -120,7 +121,8 @@ def step_image(options):
     for name in ("medium", "image.iso", "extracted", "joliet"):
         remove(os.path.join(out, name))
     image = os.path.join(out, "image.iso")
-    run_ok(["sh", medium_script(options), "--check", options.check, "--windows", options.windows,
+    run_ok([sys.executable, medium_script(options), "--check", options.check,
+            "--windows", options.windows,
             "--linux", options.linux, "--windows-file", "tools/hello.exe", options.hello,
             "--image", image, os.path.join(options.source, "examples", "demo"),
             os.path.join(out, "medium")])
@@ -137,7 +139,7 @@ def step_files(options):
     folder = tree(os.path.join(out, "medium"))
     expect_equal(sorted(folder), sorted(rock), "files of the medium's folder")
     for name, (mode, data) in rock.items():
-        program = name in ADDED_PROGRAMS or (name in demo and demo[name][0] & 0o111)
+        program = name in ADDED_PROGRAMS or (name in demo and demo[name][1][:2] == b"#!")
         expect_equal(oct(mode), oct(0o555 if program else 0o444), "mode of " + name)
         expect(data == folder[name][1], name + " differs from the medium folder's file")
         if name in demo:
@@ -159,7 +161,7 @@ def step_files(options):
 
     expect_equal(volume_id(os.path.join(out, "image.iso")), "POLARIS_STUDIO_SETUP", "volume ID")
     check_linux_launcher(options, os.path.join(out, "extracted"))
-    findings = run_ok(["sh", medium_script(options), "--check", options.check,
+    findings = run_ok([sys.executable, medium_script(options), "--check", options.check,
                        os.path.join(out, "extracted")])
     expect_equal(findings, "", "inimenu-check's findings on the extracted medium")
 
@@ -352,8 +354,8 @@ def step_labels(options):
             if title is not None:
                 f.write(b"windowtitle=" + title + b"\r\nWindowTitle=Not this either\r\n")
         medium, image = os.path.join(folder, "medium%d" % index), menu + ".iso"
-        run_ok(["sh", medium_script(options), "--windows", options.windows, "--image", image,
-                menu, medium])
+        run_ok([sys.executable, medium_script(options), "--windows", options.windows,
+                "--image", image, menu, medium])
         expect_equal(volume_id(image), volume, "volume ID for %r" % title)
         with open(os.path.join(medium, "autorun.inf"), "rb") as f:
             lines = f.read().split(b"\r\n")
@@ -362,36 +364,56 @@ def step_labels(options):
 
 
 def step_refused(options):
-    """The second language's file, the small example menu with an unknown key, has an error:
-    make medium prints inimenu-check's finding and fails, and the medium and image made before
-    are left as they were."""
-    folder = tempfile.mkdtemp(prefix="inimenu-refused-")
-    try:
-        good = content(os.path.join(options.source, "examples", "minimal", "enu.ini"))
-        command = b"ExecFile32=.\\setup.exe\r\n"
-        bad = good.replace(command, command + b"Colour=FF\r\n")
-        line = good[:good.index(command)].count(b"\n") + 2
-        files = {"inst.ini": crlf("[LocalIniFileRef]\nenu=.\\enu.ini\ndeu=.\\deu.ini").encode(),
-                 "enu.ini": good, "deu.ini": bad}
-        for name, data in files.items():
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(data)
-        outputs = [os.path.join(options.source, "build", name)
-                   for name in ("medium", "inimenu-medium.iso")]
-        before = [snapshot(path) for path in outputs]
-        env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
-        # With this build's checker, make medium builds nothing before it refuses the menu: not in
-        # the source tree's build folders, nor in this one, which the other tests are using.
-        status, output = run(["make", "-C", options.source, "medium", "MENU=" + folder,
-                              "CHECK=" + os.path.abspath(options.check)], env=env)
-        expect(status != 0, "make medium accepted a menu with errors:\n" + output)
-        finding = ".\\deu.ini:%d: error: The KeyWord COLOUR in [SETUP] section isn't defined" % line
-        expect(finding in output, "the finding %r is not shown:\n%s" % (finding, output))
-        expect("no medium made" in output, "the refusal is not said:\n" + output)
-        expect("Built target" not in output, "make medium built before the refusal:\n" + output)
-        expect_equal([snapshot(path) for path in outputs], before, "the outputs after the refusal")
-    finally:
-        shutil.rmtree(folder)
+    """make medium refuses, before it builds anything: a menu with errors (the second language's
+    file, the small example menu with an unknown key), with inimenu-check's finding; with STRICT=1
+    a menu with a warning; a LABEL that is no volume ID and a NAME with a folder. The media made
+    before, in build/ and in OUT, are left as they were."""
+    good = content(os.path.join(options.source, "examples", "minimal", "enu.ini"))
+    command = b"ExecFile32=.\\setup.exe\r\n"
+    line = good[:good.index(command)].count(b"\n") + 2
+    bad = good.replace(command, command + b"Colour=FF\r\n")
+    warned = good.replace(command, b"ExecFile32=.\\install.exe\r\n")
+    cases = [
+        (bad, [], [".\\deu.ini:%d: error: The KeyWord COLOUR in [SETUP] section isn't defined" % line,
+                   "the menu has errors; no medium made"]),
+        (warned, ["STRICT=1"],
+         [".\\deu.ini:%d: warning: [Setup] ExecFile32 \".\\install.exe\" does not exist" % (line - 1),
+          "1 warning, and STRICT=1 refuses them; no medium made"]),
+        (good, ["LABEL=Setup disc"], ["LABEL=Setup disc: a volume ID is 1 to 32 characters of "
+                                      "A-Z, 0-9 and _", "no medium made"]),
+        (good, ["NAME=discs/setup.iso"], ["NAME=discs/setup.iso: a file name, without a folder"]),
+    ]
+    env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+    for second, variables, texts in cases:
+        folder = tempfile.mkdtemp(prefix="inimenu-refused-")
+        try:
+            menu = os.path.join(folder, "menu")
+            shutil.copytree(os.path.join(options.source, "examples", "minimal"), menu)
+            files = {"inst.ini": crlf("[LocalIniFileRef]\nenu=.\\enu.ini\ndeu=.\\deu.ini").encode(),
+                     "deu.ini": second}
+            for name, data in files.items():
+                with open(os.path.join(menu, name), "wb") as f:
+                    f.write(data)
+            out = os.path.join(folder, "out")
+            os.makedirs(out)
+            outputs = [os.path.join(options.source, "build", name)
+                       for name in ("medium", "inimenu-medium.iso")] + [out]
+            before = [snapshot(path) for path in outputs]
+            # With this build's checker, make medium builds nothing before it refuses the menu:
+            # not in the source tree's build folders, nor in this one, which other tests use.
+            status, output = run(["make", "-C", options.source, "medium", "MENU=" + menu,
+                                  "CHECK=" + os.path.abspath(options.check),
+                                  "OUT=" + out] + variables, env=env)
+            what = "make medium %s" % " ".join(variables)
+            expect(status != 0, "%s made a medium:\n%s" % (what, output))
+            for text in texts:
+                expect(text in output, "%s does not say %r:\n%s" % (what, text, output))
+            expect("Built target" not in output, "%s built before the refusal:\n%s"
+                   % (what, output))
+            expect_equal([snapshot(path) for path in outputs], before,
+                         "the outputs after the refusal of " + what)
+        finally:
+            shutil.rmtree(folder)
 
 
 def snapshot(path):
