@@ -39,7 +39,6 @@ import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 import time
 import unicodedata
 
@@ -234,17 +233,28 @@ def translate(pattern):
         elif c == "\\" and i + 1 < len(pattern):
             i += 1
             out.append(re.escape(pattern[i]))
-        elif c == "[" and "]" in pattern[i + 2:] or pattern[i:i + 2] == "[]":
-            end = pattern.index("]", i + 2 if pattern[i + 1:i + 2] in ("!", "^", "]") else i + 1)
+        elif c == "[" and class_end(pattern, i) > 0:
+            end = class_end(pattern, i)
             body = pattern[i + 1:end]
             if body[:1] in ("!", "^"):
                 body = "^" + body[1:]
-            out.append("(?!/)[" + body.replace("\\", "\\\\") + "]")
+            out.append("(?!/)[" + body.replace("\\", "\\\\").replace("[", "\\[") + "]")
             i = end
         else:
             out.append(re.escape(c))
         i += 1
     return "".join(out)
+
+
+def class_end(pattern, start):
+    """Where the class that starts at pattern[start] ("[") ends (its "]"), or -1 when none does:
+    a "]" right after "[" or "[!" belongs to the class."""
+    at = start + 1
+    if pattern[at:at + 1] in ("!", "^"):
+        at += 1
+    if pattern[at:at + 1] == "]":
+        at += 1
+    return pattern.find("]", at)
 
 
 def read_rules(menu):
@@ -370,7 +380,8 @@ def name_faults(name):
         faults.append("the characters %s, which Joliet or Windows refuse"
                       % " ".join(repr(c)[1:-1] for c in bad))
     if name.endswith((" ", ".")):
-        faults.append("a trailing %s, which Windows drops" % ("blank" if name[-1] == " " else "dot"))
+        faults.append("a trailing %s, which Windows drops"
+                      % ("blank" if name.endswith(" ") else "dot"))
     if name.split(".")[0].upper().rstrip(" ") in DEVICE_NAMES:
         faults.append("a device name on Windows")
     return faults

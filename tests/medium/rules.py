@@ -341,8 +341,38 @@ def run_case(options, case, folder):
         expect(seen == data, "%s holds %r, not %r" % (path, seen, data))
 
 
+# .mediumignore's patterns as gitignore reads them: (pattern, path, is a folder, matches).
+PATTERNS = [
+    ("*.psd", "art/cover.PSD", False, True),
+    ("[ab]*.txt", "docs/b1.txt", False, True),
+    ("[!ab]*.txt", "b1.txt", False, False),
+    ("[]x]", "x", False, True),
+    ("[", "[", False, True),
+    ("?.txt", "docs/ab.txt", False, False),
+    ("docs/*.txt", "docs/sub/a.txt", False, False),
+    ("foo/**", "foo/a/b", False, True),
+    ("foo/**", "foo", True, False),
+    ("**/bar", "a/b/bar", False, True),
+    ("a/**/b", "a/b", False, True),
+    ("/build/", "build", True, True),
+    ("/build/", "sub/build", True, False),
+    ("build/", "sub/build", True, True),
+    ("build/", "build", False, False),
+    ("a\\ ", "a ", False, True),
+    ("\\!x", "!x", False, True),
+]
+
+
+def check_patterns(options):
+    sys.path.insert(0, os.path.join(options.source, "scripts"))
+    import medium  # noqa: E402
+    return ["%r on %s: %s" % (pattern, path, "no match" if wanted else "a match")
+            for pattern, path, folder, wanted in PATTERNS
+            if medium.Rule(pattern, "test", None).matches(path, folder) != wanted]
+
+
 def step_rules(options):
-    failures = []
+    failures = check_patterns(options)
     for index, case in enumerate(CASES):
         folder = os.path.join(options.out, "rules", "%02d" % index)
         remove(folder)
