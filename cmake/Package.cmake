@@ -34,15 +34,16 @@ if(NOT WIN32)
   return()
 endif()
 
-# The Windows medium, made as make medium makes the medium for both systems (scripts/medium.sh):
+# The Windows medium, made as make medium makes the medium for both systems (scripts/medium.py):
 # the demo with the real hello.exe in place of the Linux script, inimenu.exe and autorun.inf.
 set(medium ${PROJECT_BINARY_DIR}/medium)
 set(mediumZip ${PROJECT_BINARY_DIR}/inimenu-${PROJECT_VERSION}-windows-medium.zip)
 set(demo ${PROJECT_SOURCE_DIR}/examples/demo)
-set(mediumScript ${PROJECT_SOURCE_DIR}/scripts/medium.sh)
+set(mediumScript ${PROJECT_SOURCE_DIR}/scripts/medium.py)
+find_program(INIMENU_MEDIUM_PYTHON NAMES python3 python REQUIRED)
 file(GLOB_RECURSE demoFiles CONFIGURE_DEPENDS ${demo}/*)
 add_custom_command(OUTPUT ${mediumZip}
-  COMMAND sh ${mediumScript} --windows $<TARGET_FILE:inimenu>
+  COMMAND ${INIMENU_MEDIUM_PYTHON} ${mediumScript} --windows $<TARGET_FILE:inimenu>
           --windows-file tools/hello.exe $<TARGET_FILE:hello> ${demo} ${medium}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${mediumZip}
   COMMAND ${CMAKE_COMMAND} -E chdir ${medium}

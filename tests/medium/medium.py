@@ -4,7 +4,7 @@
     medium.py STEP --source DIR --out DIR [--check P] [--linux P] [--windows EXE] [--hello EXE]
                    [--preview P]
 
-image    makes the medium of the demo with scripts/medium.sh, as make medium does, and extracts
+image    makes the medium of the demo with scripts/medium.py, as make medium does, and extracts
          its disc image twice into OUT: the Rock Ridge tree (what Linux mounts) and the Joliet tree
          (what Windows reads). The fixture of the steps below.
 files    the extracted trees: their files and modes, autorun.inf and autorun.sh, the launcher's run
