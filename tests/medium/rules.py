@@ -371,8 +371,39 @@ def check_patterns(options):
             if medium.Rule(pattern, "test", None).matches(path, folder) != wanted]
 
 
+# inimenu-check's rule for references through "..": (enu.ini edits, inst.ini, the error it must
+# give, or None for none of that kind).
+OUTSIDE = [
+    ([("Background=.\\grid.bmp", "Background=..\\menu\\grid.bmp")], None,
+     ".\\enu.ini:4: error: [Main] Background \"..\\menu\\grid.bmp\" leaves the menu's folder"),
+    ([("ExecFile32=.\\setup.exe", "ExecFile32=.\\docs\\..\\..\\shared\\setup.exe")], None,
+     ".\\enu.ini:16: error: [Setup] ExecFile32 \".\\docs\\..\\..\\shared\\setup.exe\" leaves"),
+    ([], b"[LocalIniFileRef]\r\nenu=.\\enu.ini\r\ndeu=..\\shared\\deu.ini\r\n",
+     "./inst.ini:3: error: language deu: \"..\\shared\\deu.ini\" leaves the menu's folder"),
+    ([("ExecFile32=.\\setup.exe", "ExecFile32=docs/../setup.exe")], None, None),
+]
+
+
+def check_outside(options, folder):
+    failures = []
+    for index, (edits, locator, wanted) in enumerate(OUTSIDE):
+        menu = os.path.join(folder, "outside%d" % index, "menu")
+        remove(os.path.dirname(menu))
+        files = {"inst.ini": locator} if locator else {}
+        write_menu(menu, files, edits, os.path.join(options.source, "examples", "minimal"))
+        shutil.copytree(menu, os.path.join(os.path.dirname(menu), "shared"))
+        status, output = run([options.check, "--gnu", "."], cwd=menu)
+        if wanted is None:
+            if "leaves the menu's folder" in output or status != 0:
+                failures.append("%r: status %d:\n%s" % (edits, status, output))
+        elif wanted not in output or status != 1:
+            failures.append("%r: status %d, not %r:\n%s" % (edits or locator, status, wanted,
+                                                             output))
+    return failures
+
+
 def step_rules(options):
-    failures = check_patterns(options)
+    failures = check_patterns(options) + check_outside(options, os.path.join(options.out, "rules"))
     for index, case in enumerate(CASES):
         folder = os.path.join(options.out, "rules", "%02d" % index)
         remove(folder)
