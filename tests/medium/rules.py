@@ -467,10 +467,13 @@ def step_reproducible(options):
     expect(len(dates) > 10 and all(" Jul 14  2017 '/" in line for line in dates),
            "files of other dates on the image:\n" + listing)
 
-    # The launchers carry no time of their build, nor the folders they were built in.
+    # The launchers carry no time of their build, nor the folders they were built in (but for the
+    # sanitizers' own reports, whose file names no prefix map reaches: such a build is no release).
     for program in (options.windows, options.linux):
         with open(program, "rb") as f:
             data = f.read()
+        if b"__asan_init" in data:
+            continue
         for path in (options.source, os.path.dirname(os.path.dirname(program))):
             expect(path.encode() not in data, "%s holds the path %s" % (program, path))
     with open(options.windows, "rb") as f:
