@@ -139,7 +139,7 @@ def native(menu, value):
     return folder if parts and os.path.isfile(folder) else None
 
 
-def languages(menu, locator):
+def languages(locator):
     """inst.ini's (code, definition path) pairs."""
     return [(code, value.decode("latin-1")) for code, value in profile(locator, "LocalIniFileRef")]
 
@@ -727,7 +727,7 @@ class Medium:
         errors = []
         rules = read_rules(self.menu)
         shipped, self.left = collect(self.menu, rules, errors, self.warnings)
-        entries = languages(self.menu, self.locator)
+        entries = languages(self.locator)
         language, title = menu_title(self.menu, entries)
         label = check_label(options.label) if options.label else volume_id(title, language)
 
