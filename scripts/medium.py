@@ -731,33 +731,8 @@ class Medium:
         language, title = menu_title(self.menu, entries)
         label = check_label(options.label) if options.label else volume_id(title, language)
 
-        # What the medium adds beside the menu's files.
-        added = []  # (path, source path | bytes | ("strip", path), mode)
-        if options.windows:
-            added.append((LAUNCHER_EXE, options.windows, 0o444))
-        if options.linux:
-            added += linux_files(options.linux)
         files = {e.path.upper(): e for e in shipped}
-        for path, _, _ in added:
-            if path.upper() in files:
-                errors.append("%s: the menu folder has a file of this name, which the medium "
-                              "takes for its launcher; rename it or leave it out in %s"
-                              % (files[path.upper()].path, IGNORE_FILE))
-        autorun = [e for e in shipped if e.path.upper() == "AUTORUN.INF"]
-        if options.windows:
-            on_medium = self.on_medium(files, added)
-            if autorun:
-                with open(autorun[0].source, "rb") as f:
-                    data = author_autorun(f.read(), autorun[0].path, on_medium, errors,
-                                          self.notes)
-                shipped.remove(autorun[0])
-                added.append((autorun[0].path, data, 0o444))
-            else:
-                added.append(("autorun.inf", default_autorun(title), 0o444))
-                self.notes.append("autorun.inf: made; it starts %s with its icon%s"
-                                  % (LAUNCHER_EXE, ", labelled " + title.decode("cp1252",
-                                                                              "replace")
-                                     if title else ""))
+        added = self.added_files(shipped, files, title, errors)
         folders = {e.path for e in shipped if e.is_folder}
         paths = [e.path for e in shipped] + [p for p, _, _ in added]
         paths += sorted({p.rpartition("/")[0] for p, _, _ in added if "/" in p} - folders)
@@ -769,6 +744,7 @@ class Medium:
                 errors.append("%s: the medium has no such file for Windows' own" % windows_path)
         if errors:
             raise Refused(*errors)
+        self.strict_stop()
 
         programs = [e for e in shipped if not e.is_folder and is_program(e.source)]
         for e in programs:
@@ -807,6 +783,37 @@ class Medium:
         if options.image:
             os.replace(image_new, options.image)
         self.summary(out, shipped, added, entries, label)
+
+    def added_files(self, shipped, files, title, errors):
+        """What the medium adds beside the menu's files, as (path, source path | bytes |
+        ("strip", path), mode): the launchers and autorun.inf, the menu folder's own made to start
+        the launcher (it leaves shipped then)."""
+        options = self.options
+        added = []
+        if options.windows:
+            added.append((LAUNCHER_EXE, options.windows, 0o444))
+        if options.linux:
+            added += linux_files(options.linux)
+        for path, _, _ in added:
+            if path.upper() in files:
+                errors.append("%s: the menu folder has a file of this name, which the medium "
+                              "takes for its launcher; rename it or leave it out in %s"
+                              % (files[path.upper()].path, IGNORE_FILE))
+        if not options.windows:
+            return added
+        autorun = files.get("AUTORUN.INF")
+        if autorun and not autorun.is_folder:
+            with open(autorun.source, "rb") as f:
+                data = author_autorun(f.read(), autorun.path, self.on_medium(files, added),
+                                      errors, self.notes)
+            shipped.remove(autorun)
+            added.append((autorun.path, data, 0o444))
+        else:
+            added.append(("autorun.inf", default_autorun(title), 0o444))
+            label = ", labelled " + title.decode("cp1252", "replace") if title else ""
+            self.notes.append("autorun.inf: made; it starts %s with its icon%s"
+                              % (LAUNCHER_EXE, label))
+        return added
 
     def on_medium(self, files, added):
         names = set(files) | {p.upper() for p, _, _ in added}

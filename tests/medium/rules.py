@@ -155,6 +155,11 @@ CASES = [
                "  build/, by .mediumignore line 3 (/build/)",
                "  docs/a/b/draft1.txt, by .mediumignore line 4 (docs/**/draft*)",
                "  #hash.txt, by .mediumignore line 7 (\\#hash.txt)"]),
+    Case("a .mediumignore below the top is not read, and says so",
+         files={"docs/.mediumignore": b"*.txt\n", "docs/a.txt": b"a"},
+         present={"docs/a.txt": 0o444}, absent=["docs/.mediumignore"],
+         said=["warnings (1):", "  docs/.mediumignore: only the menu folder's own .mediumignore "
+               "is read; this one is left out"]),
     Case("a file that an item starts is never left out silently",
          files={"setup.bak": SCRIPT},
          edits=[("ExecFile32=.\\setup.exe", "ExecFile32=.\\setup.bak")],
