@@ -1057,6 +1057,41 @@ def launcher_scaled(session):
     finally:
         session._x("xrdb", "-remove", check=False)
 
+# -- faulty media and the edges of the desktop ---------------------------------------------
+
+
+def launcher_alt_space(session):
+    """Alt+Space opens the system menu from the keyboard, and it stays open, also natively with no
+    window manager (the Alt still held when the menu opens is no new press of it): Up moves to
+    "About...", Return opens the About box; again, Esc closes the menu and the program goes on."""
+    write_menu(session)
+    session.write("back.bmp", harness.bmp(640, 480, BACKGROUND))
+    session.start()
+    window = session.wait_window("E2E Menu")
+    client = LAUNCHER_PLACES[session.wine]["client"]
+    session.wait_pixel(client[0] + 1, client[1] + 1, BACKGROUND)
+    session.key(window.id, "alt+space")
+    if not session.wine:
+        menu = session.wait_window("System menu")
+        time.sleep(0.5)
+        expect(session.viewable(menu.id), "the system menu closed as soon as it opened")
+        session.key(menu.id, "Up", "Return")
+    else:
+        session.key(window.id, "Up", "Return")
+    about = session.wait_window("About ... ")
+    session.key(about.id, "Return")
+    session.wait_no_window("About ... ")
+    if not session.wine:
+        session.key(window.id, "alt+space")
+        menu = session.wait_window("System menu")
+        time.sleep(0.3)
+        session.key(menu.id, "Escape")
+        session.wait_no_window("System menu")
+    expect(session.running(), "the program ended with the system menu")
+    session.click(client[0] + 24, client[1] + 406)  # Exit
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
+
+
 TOOLS = {}  # programs besides the launcher that a scenario uses, from the command line
 
 
@@ -1068,6 +1103,8 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_signal_box, launcher_signal_dialog,
                                      launcher_no_display, launcher_overlap, launcher_keyboard,
                                      launcher_scaled)}
+
+SCENARIOS.update((f.__name__, f) for f in (launcher_alt_space,))
 
 
 def main():
