@@ -182,7 +182,7 @@ std::string MSGBOX_Fit(const std::string& text, int columns, int rows) {
     size_t height = size_t(std::max(rows, 1));
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start <= text.size() && lines.size() <= height) {
+    while (start <= text.size()) {
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
         MSGBOX_WrapLine(text.substr(start, end - start), width, &lines);
@@ -190,9 +190,10 @@ std::string MSGBOX_Fit(const std::string& text, int columns, int rows) {
         start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         if (start == text.size()) break;  // a last line break opens no line
     }
-    if (lines.size() > height) {
-        lines.resize(height - 1);
-        lines.push_back("...");
+    if (lines.size() > height) {  // the end often holds the question: a quarter is kept for it
+        size_t tail = height / 4, head = height - 1 - tail;
+        lines.erase(lines.begin() + long(head), lines.end() - long(tail));
+        lines.insert(lines.begin() + long(head), "...");
     }
     std::string out;
     for (size_t i = 0; i < lines.size(); i++) out += (i ? "\n" : "") + lines[i];

@@ -27,6 +27,8 @@ TEST(MessageBoxFit, TextIsWrappedAtBlanksAndCutToTheRows) {
         {"characters count, not bytes", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9", 5, 5,
          "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n\xc3\xa9\xc3\xa9"},
         {"cut to the rows, the last one telling", "1\n2\n3\n4\n5", 10, 3, "1\n2\n..."},
+        {"the end is kept for a quarter of the rows", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12", 10, 8,
+         "1\n2\n3\n4\n5\n...\n11\n12"},
         {"wrapped lines count as rows", "aa bb cc dd", 2, 3, "aa\nbb\n..."},
         {"as many lines as rows stay", "1\n2\n3", 10, 3, "1\n2\n3"},
         {"empty lines are kept", "a\r\n\r\nb", 10, 5, "a\n\nb"},
@@ -40,7 +42,7 @@ TEST(MessageBoxFit, TextIsWrappedAtBlanksAndCutToTheRows) {
 }
 
 // The validator's report of hundreds of errors: a few screens of lines, then the summary with its
-// tab-expanded blanks.
+// tab-expanded blanks and its question.
 TEST(MessageBoxFit, AReportOfHundredsOfLinesFitsTheRows) {
     std::string text;
     for (int i = 1; i <= 800; i++)
@@ -60,7 +62,12 @@ TEST(MessageBoxFit, AReportOfHundredsOfLinesFitsTheRows) {
     EXPECT_EQ(lines, 28);
     EXPECT_LE(longest, 96u);
     EXPECT_EQ(fitted.substr(0, 13), "ERROR: line 1");
-    EXPECT_EQ(fitted.substr(fitted.size() - 4), "\n...");
+    // The summary and its question stay at the end, after the last entries.
+    EXPECT_NE(fitted.find("\n...\nERROR: line 797 "), std::string::npos);
+    EXPECT_NE(fitted.find("\nERROR: line 800 "), std::string::npos);
+    const std::string end = "800 error(s) found in file .\\enu.ini .\n" + std::string(72, ' ') +
+                            " You can save error\nmessages in a log file.";
+    EXPECT_EQ(fitted.substr(fitted.size() - end.size()), end);
 }
 
 // The outer rectangle for a client area, and the style Win32 completes: a top-level window that is
