@@ -2,6 +2,7 @@
 #include "menu/tree.h"
 
 #include "state/screen_state.h"
+#include "support/code_page.h"
 #include "support/temp_dir.h"
 
 #include "linux/testing.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -193,6 +195,34 @@ TEST_F(TreeTest, LoopsFail) {
         Use(c.text);
         EXPECT_EQ(LoadMenuTree(), c.result);
         ASSERT_NE(screenState.root, nullptr);
+    }
+}
+
+// In code page 932, [\x83\x41] and [\x83\x61] are two characters: the second byte of a
+// double-byte character never folds, so the sub-menu is no loop. In 1252 the same bytes are one
+// name in two cases, a loop.
+TEST_F(TreeTest, DoubleByteNamesAreTwoSectionsIn932) {
+    auto menu = [](const std::string& upper, const std::string& lower) {
+        return "[Main]\r\nItems=" + upper + "\r\n[" + upper + "]\r\nItemName=1,1,up,A,0,0,0,0\r\n" +
+               "Items=" + lower + "\r\n[" + lower + "]\r\nItemName=1,1,low,A,0,0,0,0\r\n" +
+               "ExecFile32=a.exe\r\n";
+    };
+    for (auto [first, second] : {std::pair<std::string, std::string>{"\x83\x41", "\x83\x61"},
+                                 {"\x83\x61", "\x83\x41"}}) {
+        SCOPED_TRACE(first);
+        {
+            INIMENU_IN_CODE_PAGE(japanese, 932);
+            FreeMenuNode(screenState.root);
+            Use(menu(first, second));
+            ASSERT_EQ(LoadMenuTree(), 1);
+            const MenuNode* child = screenState.root->children[0]->children[0];
+            EXPECT_EQ(child->section, second);
+            EXPECT_STREQ(child->itemName, "1,1,low,A,0,0,0,0");
+        }
+        INIMENU_IN_CODE_PAGE(western, 1252);
+        FreeMenuNode(screenState.root);
+        Use(menu(first, second));
+        EXPECT_EQ(LoadMenuTree(), 0);
     }
 }
 
