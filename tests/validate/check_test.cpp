@@ -6,7 +6,7 @@
 #include "validate/check.h"
 #include "validate/error_log.h"
 
-#include "linux/testing.h"
+#include "support/layer_hooks.h"
 
 #include <gtest/gtest.h>
 
