@@ -33,10 +33,10 @@ std::string_view TrimProfileName(std::string_view name) {
 void UpperNameInPlace(char* name, size_t length, const LeadBytes& lead) {
     for (size_t i = 0; i < length; i++) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        if (lead.lead[c] && i + 1 < length) {
+        if (c >= 'a' && c <= 'z') {
+            name[i] = static_cast<char>(c - 'a' + 'A');
+        } else if (lead.lead[c] && i + 1 < length) {
             i++;  // the second byte of the character stays as it is
-        } else {
-            name[i] = UpperAscii(name[i]);
         }
     }
 }

@@ -65,7 +65,8 @@ const KeySchema ErrorSchema = SchemaOf(kErrorEntries);
 int FindSchemaIndex(const KeySchema* schema, const char* key, int keyLength) {
     for (int i = 0; i < schema->count; i++) {
         const char* entry = schema->entries[i];
-        if (std::strncmp(entry, key, static_cast<size_t>(keyLength)) == 0 &&
+        if (keyLength > 0 && entry[0] == key[0] &&
+            std::strncmp(entry, key, static_cast<size_t>(keyLength)) == 0 &&
             entry[keyLength] == '=') {
             return i;
         }
