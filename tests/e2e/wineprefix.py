@@ -14,6 +14,9 @@ wineserver (or a Wine service) started from inside a test would inherit ctest's 
 keep ctest waiting after the last test. The X11 driver is told not to hand windows to a window
 manager ("Managed"="N"), which makes closing a window immediate, the crash dialog is turned off,
 and Wine's own fonts are copied into the prefix so that captions and their buttons show glyphs.
+The metric twins of Windows' faces are installed under the Windows names (winefonts.py), so that
+the Windows build sizes and draws Arial, Times New Roman, Courier New, Calibri and Cambria as
+Windows does.
 """
 
 import glob
@@ -25,6 +28,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import winefonts  # noqa: E402
 
 QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -71,7 +75,22 @@ def setup(prefix):
     for folder in FONT_FOLDERS:
         for font in glob.glob(os.path.join(folder, "*.tt[fc]")):
             shutil.copy(font, fonts)
+    install_twins(fonts)
     print("wine prefix ready:", prefix, "on display", display)
+
+
+def install_twins(fonts):
+    """The twins, renamed by this Python when it has fontTools, else by the system's."""
+    try:
+        import fontTools  # noqa: F401
+    except ImportError:
+        system = "/usr/bin/python3"
+        if os.path.realpath(sys.executable) == os.path.realpath(system) or not os.path.exists(system):
+            raise SystemExit("wineprefix: fontTools is missing (Debian's python3-fonttools)")
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "winefonts.py")
+        subprocess.run([system, script, fonts], check=True, stdout=subprocess.DEVNULL)
+        return
+    winefonts.install(fonts)
 
 
 def cleanup(prefix):

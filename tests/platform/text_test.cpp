@@ -170,21 +170,20 @@ TEST_F(Text, DefaultFontHasTheSystemFontsMetricsAndFitsItsCell) {
     EXPECT_LT(ten, 85);
 }
 
-TEST_F(Text, PositiveHeightIsTheCellHeightNegativeTheEmHeight) {
-    for (const char* face : {"Arial", "Times New Roman", "Courier New", "No Such Face At All"}) {
-        for (LONG height : {12, 16, 20, 33}) {
+// The sizes themselves are checked against GDI's answers (font_metrics_test.cpp). A name GDI does
+// not know, or none, gets Arial; lfHeight 0 the default cell height.
+TEST_F(Text, UnknownFaceNamesAreArialAndHeightZeroTheDefault) {
+    for (const char* face : {"No Such Face At All", ""}) {
+        for (LONG height : {12, 33, -20}) {
             SCOPED_TRACE(std::string(face) + " " + std::to_string(height));
-            Canvas canvas(1, 1);
-            canvas.Use(MakeFont(face, height));
-            TEXTMETRICA tm = Metrics(canvas.dc);
-            EXPECT_EQ(tm.tmHeight, height);
-            EXPECT_EQ(tm.tmAscent + tm.tmDescent, height);
-            EXPECT_GT(tm.tmInternalLeading, 0);
-            Canvas em(1, 1);
-            em.Use(MakeFont(face, -height));
-            TEXTMETRICA emMetrics = Metrics(em.dc);
-            EXPECT_EQ(emMetrics.tmHeight - emMetrics.tmInternalLeading, height);
-            EXPECT_GT(emMetrics.tmHeight, height);
+            Canvas unknown(1, 1), arial(1, 1);
+            unknown.Use(MakeFont(face, height));
+            arial.Use(MakeFont("Arial", height));
+            TEXTMETRICA a = Metrics(unknown.dc), b = Metrics(arial.dc);
+            EXPECT_EQ(a.tmHeight, b.tmHeight);
+            EXPECT_EQ(a.tmAscent, b.tmAscent);
+            EXPECT_EQ(a.tmAveCharWidth, b.tmAveCharWidth);
+            EXPECT_EQ(Width(unknown.dc, "Installation"), Width(arial.dc, "Installation"));
         }
     }
     Canvas zero(1, 1);
@@ -229,7 +228,7 @@ TEST_F(Text, WidthSetsTheAverageCharacterWidth) {
 }
 
 // Arial, Times New Roman and Courier New reach metric-compatible faces: at an em of 2048 pixels
-// the metrics are the faces' design units. Unknown names get the default sans face.
+// the metrics are the faces' design units.
 TEST_F(Text, FaceNamesReachMetricCompatibleFaces) {
     struct Case {
         const char* face;
@@ -244,13 +243,6 @@ TEST_F(Text, FaceNamesReachMetricCompatibleFaces) {
         EXPECT_EQ(tm.tmAscent, c.ascent);
         EXPECT_EQ(tm.tmDescent, c.descent);
     }
-    Canvas unknown(1, 1), sans(1, 1);
-    unknown.Use(MakeFont("No Such Face At All", -2048));
-    sans.Use(MakeFont("sans-serif", -2048));
-    TEXTMETRICA a = Metrics(unknown.dc), b = Metrics(sans.dc);
-    EXPECT_EQ(a.tmAscent, b.tmAscent);
-    EXPECT_EQ(a.tmDescent, b.tmDescent);
-    EXPECT_EQ(a.tmAveCharWidth, b.tmAveCharWidth);
 }
 
 // The font file that fontconfig gives for a face name, read with FreeType: its family names, its
