@@ -354,6 +354,48 @@ TEST_F(Text, WidthFieldFollowsTheAverageOfTheWindowsFaceAskedFor) {
     EXPECT_NEAR(Width(arial.dc, text), 274, 4);
 }
 
+// Every Windows face of the stand-in table is drawn in an installed face: its metric twin, or the
+// face nearest in width. A stand-in without the Windows face's metrics draws as itself; Tahoma's
+// is narrowed to Tahoma's average advance (910 of 2048 units regular, 1036 bold, against the
+// stand-in's 934 and 1055), and so draws a little narrower than the stand-in asked for by name.
+TEST_F(Text, WindowsFacesAreDrawnInInstalledStandIns) {
+    struct Case {
+        const char* windows;
+        const char* standIn;
+        double scale;  // of the stand-in's advances
+    };
+    const Case cases[] = {
+        {"Arial", "Liberation Sans", 1},          {"Times New Roman", "Liberation Serif", 1},
+        {"Courier New", "Liberation Mono", 1},    {"Courier", "Liberation Mono", 1},
+        {"Calibri", "Carlito", 1},                {"Cambria", "Caladea", 1},
+        {"Tahoma", "DejaVu Sans Condensed", 910.0 / 934},
+        {"Verdana", "DejaVu Sans", 1},            {"Segoe UI", "DejaVu Sans Condensed", 1},
+        {"Microsoft Sans Serif", "Liberation Sans", 1},
+        {"MS Sans Serif", "Liberation Sans", 1},  {"MS Shell Dlg", "Liberation Sans", 1},
+        {"MS Shell Dlg 2", "DejaVu Sans Condensed", 1},
+        {"Trebuchet MS", "DejaVu Sans Condensed", 1}, {"Comic Sans MS", "DejaVu Sans", 1},
+        {"Impact", "DejaVu Sans Condensed", 1},   {"Georgia", "DejaVu Serif", 1},
+        {"Palatino Linotype", "DejaVu Serif Condensed", 1},
+        {"Book Antiqua", "DejaVu Serif Condensed", 1}, {"Garamond", "Liberation Serif", 1},
+        {"Century Gothic", "DejaVu Sans", 1},
+        {"Franklin Gothic Medium", "Liberation Sans Narrow", 1},
+        {"Arial Narrow", "Liberation Sans Narrow", 1}, {"Lucida Console", "Liberation Mono", 1},
+        {"Lucida Sans Unicode", "DejaVu Sans", 1}, {"Consolas", "DejaVu Sans Mono", 1},
+    };
+    const std::string text = "Installation of the product";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        if (FaceFile(c.windows).IsFamily(c.windows)) continue;  // the face itself is installed
+        FaceFile standIn(c.standIn);
+        ASSERT_TRUE(standIn.Loaded() && standIn.IsFamily(c.standIn)) << c.standIn << " is installed";
+        Canvas windows(1, 1), own(1, 1);
+        windows.Use(MakeFont(c.windows, -40));
+        own.Use(MakeFont(c.standIn, -40));
+        double expected = Width(own.dc, text) * c.scale;
+        EXPECT_NEAR(Width(windows.dc, text), expected, expected * (c.scale == 1 ? 0 : 0.02));
+    }
+}
+
 // The ink of a word drawn in a style, for comparison with the plain word.
 struct StyledInk {
     Canvas::Ink ink;
