@@ -470,12 +470,13 @@ struct RleCase {
     const char* name;
     bool fourBits;
     std::vector<uint8_t> stream;
-    const char* expected;  // the colour indices, hexadecimal, rows top-down
+    const char* expected;  // the colour indices, hexadecimal, rows top-down; 0: not set
 };
 
 // Runs of both kinds, the escapes, and streams that reach past the picture or end too early: a
 // run past the right edge is cut there, a line or delta past the top ends the picture, data that
-// ends (inside a record too) ends it as its end mark would, and pixels never set are index 0.
+// ends (inside a record too) ends it as its end mark would. No stream sets index 0 here: a 0 of
+// the expected pixels is one the stream skips, which keeps what was there (rle_test.cpp).
 std::vector<RleCase> RleCases() {
     return {
         {"encoded runs and ends of line", false,
@@ -507,10 +508,11 @@ std::vector<RleCase> RleCases() {
     };
 }
 
-std::vector<COLORREF> RleExpected(const char* indices) {
+// The colours of the expected indices, `unset` for those the stream skips.
+std::vector<COLORREF> RleExpected(const char* indices, COLORREF unset) {
     std::vector<COLORREF> colours;
     for (const char* p = indices; *p; p++)
-        colours.push_back(RleColour(*p <= '9' ? *p - '0' : *p - 'a' + 10));
+        colours.push_back(*p == '0' ? unset : RleColour(*p <= '9' ? *p - '0' : *p - 'a' + 10));
     return colours;
 }
 
@@ -530,15 +532,14 @@ TEST_F(Gdi, CreateDIBitmapDecodesRunLengthEncodedPictures) {
             continue;
         }
         ASSERT_NE(bitmap, nullptr);
-        EXPECT_EQ(ReadBitmap(bitmap, 4, 3), RleExpected(c.expected));
+        EXPECT_EQ(ReadBitmap(bitmap, 4, 3), RleExpected(c.expected, kBlack)) << "a new bitmap";
         DeleteObject(bitmap);
     }
     ReleaseDC(nullptr, screen);
 }
 
 // StretchDIBits takes the same streams, also for part of the picture: the explanation restore
-// copies a rectangle of the held picture. Pixels the stream leaves are index 0 there too, not
-// whatever the destination held.
+// copies a rectangle of the held picture. Pixels the stream skips keep what the destination held.
 TEST_F(Gdi, StretchDIBitsCopiesFromRunLengthEncodedPictures) {
     for (const RleCase& c : RleCases()) {
         if (c.stream.empty()) continue;
@@ -552,7 +553,7 @@ TEST_F(Gdi, StretchDIBitsCopiesFromRunLengthEncodedPictures) {
         EXPECT_EQ(StretchDIBits(part.dc, 2, 0, 2, 2, 2, 1, 2, 2, dib.bits.data(), dib.Info(),
                                 DIB_RGB_COLORS, SRCCOPY),
                   2);
-        std::vector<COLORREF> expected = RleExpected(c.expected);
+        std::vector<COLORREF> expected = RleExpected(c.expected, kWhite);
         for (int y = 0; y < 3; y++)
             for (int x = 0; x < 4; x++) {
                 EXPECT_EQ(whole.At(x, y), expected[4 * y + x]) << x << "," << y;
