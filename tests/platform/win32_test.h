@@ -2,14 +2,18 @@
 // the Linux layer is started and checked for objects left behind; the Windows build runs the same
 // bodies against Windows' own services (under Wine in the test run).
 //
-// WINE_DIFFERS(what): marks where Wine is known to answer otherwise than Windows documents. The
-// test expects Windows' documented behaviour; under Wine that check is skipped, and the test says
-// so in its output.
+// Two marks for checks that do not hold on both, each followed by the checks it covers:
+// WINE_DIFFERS(what): Windows documents the behaviour checked and Wine answers otherwise. The test
+// expects Windows' documented behaviour; under Wine the checks are skipped, and the output says so.
+// LAYER_ONLY(what): the layer's own answer where Windows documents none (a limit of the layer, or
+// its choice for input Windows leaves undefined); checked on Linux only.
 #pragma once
 
 #include "winapi.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #ifndef _WIN32
 #include "linux/testing.h"
@@ -29,6 +33,20 @@ inline bool TEST_UnderWine(void) {
     if (TEST_UnderWine()) {                                                                     \
         std::printf("[ WINE     ] known difference, Windows' behaviour not checked: %s\n", what); \
     } else
+
+// LAYER_ONLY_TEST(what), first in a test: the whole test is of that kind.
+#ifdef _WIN32
+#define LAYER_ONLY(what) \
+    if (std::printf("[ LAYER    ] checked on Linux only: %s\n", what), true) {} else
+#define LAYER_ONLY_TEST(what) GTEST_SKIP() << "checked on Linux only: " << what
+#else
+#define LAYER_ONLY(what)
+#define LAYER_ONLY_TEST(what)
+#endif
+
+// The documented return of StretchDIBits and SetDIBitsToDevice: the scan lines copied; Wine
+// returns the lines of the source rectangle or of the picture.
+#define WINE_DIFFERS_LINES WINE_DIFFERS("StretchDIBits returns the number of scan lines copied")
 
 // A fixture that starts the layer and checks that a test leaves no GDI object or DC behind (on
 // Windows, GDI's own count of the process's objects).
