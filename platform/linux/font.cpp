@@ -378,7 +378,8 @@ static FcPattern* FONT_BestOf(const std::string& family, int weight, int slant) 
 // True when one of a font pattern's family names is the one given, without regard to case.
 static bool FONT_PatternIsFamily(FcPattern* font, const char* family) {
     FcChar8* name = nullptr;
-    for (int i = 0; font && FONT_lib.FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; i++)
+    for (int i = 0; font && FONT_lib.FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch;
+         i++)
         if (strcasecmp(reinterpret_cast<const char*>(name), family) == 0) return true;
     return false;
 }

@@ -47,7 +47,8 @@ int main() {
     for (const char* face : kFaces)
         for (LONG weight : kWeights)
             for (LONG sign : {1, -1}) {
-                for (LONG height = 8; height <= 72; height++) Record(dc, face, sign * height, 0, weight);
+                for (LONG height = 8; height <= 72; height++)
+                    Record(dc, face, sign * height, 0, weight);
                 for (LONG height : kWidthHeights)
                     for (LONG width : kWidths) Record(dc, face, sign * height, width, weight);
             }

@@ -1,22 +1,22 @@
 // Fonts and text of the Linux layer: metrics, sizing, DrawTextA's formatting measured with
 // DT_CALCRECT, and drawn text checked by its pixels on memory DCs.
-#include "winapi.h"
+//
+// The cases that read the font files or set the language through the environment are the Linux
+// layer's own; the others build for Windows too and run there under Wine.
+#include "win32_test.h"
 
-#include "linux/init.h"
-#include "linux/testing.h"
-
-#include <gtest/gtest.h>
-
+#ifndef _WIN32
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
+#include <strings.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +26,7 @@ namespace {
 constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
+#ifndef _WIN32
 // Sets the locale variable that picks the ANSI code page, and puts the old value back.
 class ScopedLocale {
 public:
@@ -43,22 +44,12 @@ public:
 private:
     std::optional<std::string> previous_;
 };
+#endif
 
-class Text : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(PLATFORM_Init());
-        before_ = TEST_Counts();
-    }
-    void TearDown() override {
-        TEST_COUNTS after = TEST_Counts();
-        EXPECT_EQ(after.gdiObjects, before_.gdiObjects) << "GDI objects left behind";
-        EXPECT_EQ(after.deviceContexts, before_.deviceContexts) << "DCs left behind";
-    }
-
-private:
+class Text : public Win32Test {
+#ifndef _WIN32
     ScopedLocale english_{"en_US.UTF-8"};  // code page 1252
-    TEST_COUNTS before_{};
+#endif
 };
 
 // A memory DC holding a screen-compatible bitmap filled with one colour; it owns a font
@@ -196,8 +187,10 @@ TEST_F(Text, AbsurdSizesAndRectanglesAreSurvived) {
     Canvas canvas(40, 20);
     canvas.Use(MakeFont("Arial", 1000000, 1000000));
     TEXTMETRICA tm = Metrics(canvas.dc);
-    EXPECT_GT(tm.tmHeight, 1000);
-    EXPECT_LT(tm.tmHeight, 5000) << "capped, and reported as drawn";
+    LAYER_ONLY("sizes are capped at 2048 pixels per em") {
+        EXPECT_GT(tm.tmHeight, 1000);
+        EXPECT_LT(tm.tmHeight, 5000) << "capped, and reported as drawn";
+    }
     RECT huge = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     EXPECT_GT(DrawTextA(canvas.dc, "Wg", -1, &huge, DT_WORDBREAK), 0);
     SetWindowOrgEx(canvas.dc, INT32_MAX, INT32_MIN, nullptr);
@@ -245,6 +238,7 @@ TEST_F(Text, FaceNamesReachMetricCompatibleFaces) {
     }
 }
 
+#ifndef _WIN32  // the font files, read with fontconfig and FreeType
 // The font file that fontconfig gives for a face name, read with FreeType: its family names, its
 // metrics and the advances of its glyphs, all in font units.
 class FaceFile {
@@ -387,7 +381,8 @@ TEST_F(Text, WindowsFacesAreDrawnInInstalledStandIns) {
         SCOPED_TRACE(c.windows);
         if (FaceFile(c.windows).IsFamily(c.windows)) continue;  // the face itself is installed
         FaceFile standIn(c.standIn);
-        ASSERT_TRUE(standIn.Loaded() && standIn.IsFamily(c.standIn)) << c.standIn << " is installed";
+        ASSERT_TRUE(standIn.Loaded() && standIn.IsFamily(c.standIn))
+            << c.standIn << " is installed";
         Canvas windows(1, 1), own(1, 1);
         windows.Use(MakeFont(c.windows, -40));
         own.Use(MakeFont(c.standIn, -40));
@@ -395,6 +390,8 @@ TEST_F(Text, WindowsFacesAreDrawnInInstalledStandIns) {
         EXPECT_NEAR(Width(windows.dc, text), expected, expected * (c.scale == 1 ? 0 : 0.02));
     }
 }
+
+#endif
 
 // The ink of a word drawn in a style, for comparison with the plain word.
 struct StyledInk {
@@ -443,7 +440,11 @@ TEST_F(Text, StylesAreVisible) {
     for (Case c : {Case{"Arial", "en_US.UTF-8", "Hamburg"},
                    Case{"Droid Sans Fallback", "ja_JP.UTF-8", "\x93\xfa\x96\x7b\x8c\xea"}}) {
         SCOPED_TRACE(c.face);
+#ifdef _WIN32
+        if (std::strcmp(c.locale, "en_US.UTF-8") != 0) continue;  // the language is the system's
+#else
         ScopedLocale locale(c.locale);
+#endif
         StyledInk plain = DrawStyled(c.face, c.text, FW_NORMAL, false, false, false);
         ASSERT_GT(plain.ink.count, 50);
         EXPECT_EQ(plain.fullRowsBelow, 0);
@@ -561,6 +562,14 @@ TEST_F(Text, LineBreaksMeasuredWithCalcRect) {
     Canvas canvas(1, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Wine keeps blanks at a break on the line, measures CR and LF of a single line as
+        // characters and gives empty text a line's height.
+        bool wineOtherwise = false;
+        for (const char* name :
+             {"blanks at the break belong to neither line", "empty text",
+              "one pixel short of two words", "single line ignores CR LF and width"})
+            wineOtherwise = wineOtherwise || std::strcmp(c.name, name) == 0;
+        if (wineOtherwise && TEST_LayerOnly(c.name)) continue;
         RECT r = {10, 20, 10 + Width(canvas.dc, c.fits) + c.extra, 20};
         int height = DrawTextA(canvas.dc, c.text, -1, &r, c.format | DT_CALCRECT);
         EXPECT_EQ(height, 16 * c.lines);
@@ -599,6 +608,9 @@ TEST_F(Text, AmpersandPrefixesUnderlineTheNextCharacter) {
     for (Case c : {Case{"&File", 0, "File"}, Case{"A&&B", 0, "A&B"}, Case{"File&", 0, "File"},
                    Case{"&File", DT_NOPREFIX, "&File"}}) {
         SCOPED_TRACE(c.text);
+        // Wine measures a prefix with nothing after it as a character.
+        if (std::strcmp(c.text, "File&") == 0 && TEST_LayerOnly("a prefix at the end is dropped"))
+            continue;
         RECT r = {0, 0, 0, 0};
         DrawTextA(measure.dc, c.text, -1, &r, DT_CALCRECT | DT_SINGLELINE | c.format);
         EXPECT_EQ(r.right, Width(measure.dc, c.sameWidthAs));
@@ -660,6 +672,7 @@ TEST_F(Text, TabsExpandToEveryEighthAverageWidth) {
     EXPECT_EQ(r.right, 8 * 7 + Width(canvas.dc, "b"));
     r = {0, 0, 0, 0};
     DrawTextA(canvas.dc, "a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    LAYER_ONLY("an unexpanded tab takes no room (Wine gives it a character's width)")
     EXPECT_EQ(r.right, Width(canvas.dc, "ab")) << "an unexpanded tab takes no room";
 }
 
@@ -695,9 +708,11 @@ TEST_F(Text, TextOutAndExtentAgreeWithDrawText) {
     EXPECT_GE(ink.box.top, 10);
     EXPECT_LE(ink.box.bottom, 30);
     EXPECT_FALSE(TextOutA(nullptr, 0, 0, "x", 1));
+    LAYER_ONLY("a null SIZE is refused (Windows writes through it)")
     EXPECT_FALSE(GetTextExtentPoint32A(canvas.dc, "x", 1, nullptr));
 }
 
+#ifndef _WIN32  // the layer's code pages, and the language set through the environment
 // ---------------------------------------------------------------------------------------------
 // Code pages
 
@@ -748,5 +763,7 @@ TEST_F(Text, DoubleByteTextBreaksBetweenCharacters) {
     DrawTextA(canvas.dc, one, -1, &r, DT_SINGLELINE);
     EXPECT_GT(canvas.FindInk().count, 20) << "drawn from a face that has the character";
 }
+
+#endif
 
 }  // namespace

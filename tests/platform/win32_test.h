@@ -34,13 +34,21 @@ inline bool TEST_UnderWine(void) {
         std::printf("[ WINE     ] known difference, Windows' behaviour not checked: %s\n", what); \
     } else
 
-// LAYER_ONLY_TEST(what), first in a test: the whole test is of that kind.
+// LAYER_ONLY_TEST(what), first in a test: the whole test is of that kind. TEST_LayerOnly(what):
+// true (after saying so) where such a check is not made.
+inline bool TEST_LayerOnly(const char* what) {
 #ifdef _WIN32
-#define LAYER_ONLY(what) \
-    if (std::printf("[ LAYER    ] checked on Linux only: %s\n", what), true) {} else
+    std::printf("[ LAYER    ] checked on Linux only: %s\n", what);
+    return true;
+#else
+    (void)what;
+    return false;
+#endif
+}
+#define LAYER_ONLY(what) if (TEST_LayerOnly(what)) {} else
+#ifdef _WIN32
 #define LAYER_ONLY_TEST(what) GTEST_SKIP() << "checked on Linux only: " << what
 #else
-#define LAYER_ONLY(what)
 #define LAYER_ONLY_TEST(what)
 #endif
 
