@@ -30,6 +30,8 @@
 #include <unordered_map>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -52,7 +54,8 @@
     X(FcInit) X(FcPatternCreate) X(FcPatternAddString) X(FcPatternAddInteger)                     \
     X(FcPatternAddBool) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch)              \
     X(FcFontSort) X(FcFontSetDestroy) X(FcPatternGetCharSet) X(FcCharSetHasChar)                 \
-    X(FcPatternGetString) X(FcPatternGetInteger) X(FcPatternDestroy) X(FcWeightFromOpenType)
+    X(FcPatternGetString) X(FcPatternGetInteger) X(FcPatternDestroy) X(FcWeightFromOpenType)     \
+    X(FcConfigAppFontAddDir) X(FcConfigGetFonts)
 
 struct FONT_LIBRARIES {
 #define FONT_POINTER(name) decltype(&::name) name = nullptr;
@@ -166,11 +169,39 @@ struct FONT_STATE {
 };
 static FONT_STATE& FONT_state = *new FONT_STATE;
 
+// The faces a medium carries beside the launcher, in lib/fonts of the program's folder (the stand-
+// ins its menus name, for systems that lack them), are added to the system's for the process.
+static void FONT_AddMediumFonts(void) {
+    char program[4096];
+    ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) return;
+    std::string folder(program, size_t(length));
+    folder = folder.substr(0, folder.rfind('/') + 1) + "lib/fonts";
+    struct stat info;
+    if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        FONT_lib.FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(folder.c_str()));
+}
+
+// True when fontconfig knows at least one font, the system's or the medium's.
+static bool FONT_AnyFont(void) {
+    for (FcSetName set : {FcSetSystem, FcSetApplication}) {
+        FcFontSet* fonts = FONT_lib.FcConfigGetFonts(nullptr, set);
+        if (fonts && fonts->nfont > 0) return true;
+    }
+    return false;
+}
+
 static FONT_CACHE* FONT_CreateCache(void) {
     auto* cache = new FONT_CACHE;
     if (!FONT_LoadLibraries() || FONT_lib.FT_Init_FreeType(&cache->library) != 0 ||
         !FONT_lib.FcInit()) {
         PLATFORM_Warn("cannot start FreeType or fontconfig; no text is drawn");
+        cache->failed = true;
+        return cache;
+    }
+    FONT_AddMediumFonts();
+    if (!FONT_AnyFont()) {
+        PLATFORM_Warn("no fonts are installed; no text is drawn");
         cache->failed = true;
     }
     return cache;
@@ -264,35 +295,13 @@ struct FONT_WINDOWS_FACE {
     int unitsPerEm, winAscent, winDescent;  // 0: the stand-in's own metrics
     int average[2], letters[2];             // regular, bold
 };
+#define FACE(name, standIn, weighted, units, ascent, descent, average, averageBold, letters,     \
+             lettersBold)                                                                        \
+    {name, standIn, weighted, units, ascent, descent, {average, averageBold}, {letters, lettersBold}},
 static const FONT_WINDOWS_FACE FONT_windowsFaces[] = {
-    {"Arial", "Liberation Sans", true, 0, 0, 0, {}, {}},  // first: the face of unknown names
-    {"Times New Roman", "Liberation Serif", true, 0, 0, 0, {}, {}},
-    {"Courier New", "Liberation Mono", true, 0, 0, 0, {}, {}},
-    {"Courier", "Liberation Mono", true, 0, 0, 0, {}, {}},
-    {"Calibri", "Carlito", false, 0, 0, 0, {}, {}},
-    {"Cambria", "Caladea", false, 0, 0, 0, {}, {}},
-    // Tahoma's metrics as Wine's metric-compatible Tahoma records them.
-    {"Tahoma", "DejaVu Sans Condensed", false, 2048, 2049, 423, {1226, 1412}, {910, 1036}},
-    {"Verdana", "DejaVu Sans", false, 0, 0, 0, {}, {}},
-    {"Segoe UI", "DejaVu Sans Condensed", false, 0, 0, 0, {}, {}},
-    {"Microsoft Sans Serif", "Liberation Sans", false, 0, 0, 0, {}, {}},
-    {"MS Sans Serif", "Liberation Sans", false, 0, 0, 0, {}, {}},
-    {"MS Shell Dlg", "Liberation Sans", false, 0, 0, 0, {}, {}},
-    {"MS Shell Dlg 2", "DejaVu Sans Condensed", false, 0, 0, 0, {}, {}},
-    {"Trebuchet MS", "DejaVu Sans Condensed", false, 0, 0, 0, {}, {}},
-    {"Comic Sans MS", "DejaVu Sans", false, 0, 0, 0, {}, {}},
-    {"Impact", "DejaVu Sans Condensed", false, 0, 0, 0, {}, {}},
-    {"Georgia", "DejaVu Serif", false, 0, 0, 0, {}, {}},
-    {"Palatino Linotype", "DejaVu Serif Condensed", false, 0, 0, 0, {}, {}},
-    {"Book Antiqua", "DejaVu Serif Condensed", false, 0, 0, 0, {}, {}},
-    {"Garamond", "Liberation Serif", false, 0, 0, 0, {}, {}},
-    {"Century Gothic", "DejaVu Sans", false, 0, 0, 0, {}, {}},
-    {"Franklin Gothic Medium", "Liberation Sans Narrow", false, 0, 0, 0, {}, {}},
-    {"Arial Narrow", "Liberation Sans Narrow", true, 0, 0, 0, {}, {}},
-    {"Lucida Console", "Liberation Mono", false, 0, 0, 0, {}, {}},
-    {"Lucida Sans Unicode", "DejaVu Sans", false, 0, 0, 0, {}, {}},
-    {"Consolas", "DejaVu Sans Mono", false, 0, 0, 0, {}, {}},
+#include "linux/windows_faces.inc"
 };
+#undef FACE
 
 // The table's entry for a face name. GDI gives a name it does not know Arial (at the default
 // character set and pitch), and so does the table; fontconfig's own generic names (the System

@@ -12,6 +12,7 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 #include <strings.h>
+#include <unistd.h>
 #endif
 
 #include <cmath>
@@ -253,6 +254,7 @@ public:
         FcChar8* file = nullptr;
         int index = 0;
         if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            path_ = reinterpret_cast<const char*>(file);
             FcPatternGetInteger(match, FC_INDEX, 0, &index);
             FcChar8* name = nullptr;
             for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; i++)
@@ -268,6 +270,7 @@ public:
         if (library_) FT_Done_FreeType(library_);
     }
     bool Loaded() const { return face_ && OS2(); }
+    const std::string& Path() const { return path_; }
     bool IsFamily(const std::string& name) const {
         for (const std::string& f : families_)
             if (strcasecmp(f.c_str(), name.c_str()) == 0) return true;
@@ -309,6 +312,7 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     std::vector<std::string> families_;
+    std::string path_;
 };
 
 // A width field scales the face so that the average width of the Windows face asked for equals
@@ -711,6 +715,87 @@ TEST_F(Text, TextOutAndExtentAgreeWithDrawText) {
     LAYER_ONLY("a null SIZE is refused (Windows writes through it)")
     EXPECT_FALSE(GetTextExtentPoint32A(canvas.dc, "x", 1, nullptr));
 }
+
+#ifndef _WIN32
+// ---------------------------------------------------------------------------------------------
+// No fonts at all
+
+// A fontconfig configuration that names no font folder, in a temporary folder of its own.
+struct NoFontsConfig {
+    char folder[32] = "/tmp/inimenu-nofonts-XXXXXX";
+    std::string file;
+    NoFontsConfig() {
+        if (!mkdtemp(folder)) return;
+        file = std::string(folder) + "/fonts.conf";
+        if (FILE* f = std::fopen(file.c_str(), "w")) {
+            std::fprintf(f, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%s/cache</cachedir>"
+                            "</fontconfig>\n", folder);
+            std::fclose(f);
+        }
+    }
+    ~NoFontsConfig() { std::system((std::string("rm -rf ") + folder).c_str()); }
+};
+
+// Runs one case of a test program in a fresh process without any installed font (fonts are
+// matched once per process); what it writes on stderr.
+std::string RunWithoutFonts(const std::string& program, const char* test, int* status) {
+    NoFontsConfig config;
+    std::string command = "INIMENU_TEST_NO_FONTS=1 FONTCONFIG_FILE=" + config.file + " " +
+                          program + " --gtest_filter=" + test + " 2>&1 >/dev/null";
+    std::string errors;
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return "(popen failed)";
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, child)) errors += buffer;
+    *status = pclose(child);
+    return errors;
+}
+
+// What the child process checks: whether text has a font.
+void MeasureWithoutFonts(bool fontExpected) {
+    ASSERT_TRUE(PLATFORM_Init());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = MakeFont("Arial", 16);
+    HGDIOBJ previous = SelectObject(dc, font);
+    RECT r = {0, 0, 100, 20};
+    DrawTextA(dc, "Setup", -1, &r, DT_CALCRECT);  // survived
+    TEXTMETRICA tm{};
+    EXPECT_EQ(GetTextMetricsA(dc, &tm), fontExpected ? TRUE : FALSE);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+}
+
+// With no font installed, the fonts have no metrics and draw nothing, and the program says so
+// once, in one line on stderr.
+TEST(NoFonts, TextIsNothingAndOneLineSaysSo) {
+    if (std::getenv("INIMENU_TEST_NO_FONTS")) return MeasureWithoutFonts(false);
+    int status = -1;
+    std::string errors = RunWithoutFonts("/proc/" + std::to_string(getpid()) + "/exe",
+                                         "NoFonts.TextIsNothingAndOneLineSaysSo", &status);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "inimenu: no fonts are installed; no text is drawn\n");
+}
+
+// The faces in lib/fonts beside the program (as a medium carries them) are used, also where the
+// system has none: this program, copied beside such a folder, draws text and says nothing.
+TEST(NoFonts, FacesBesideTheProgramAreUsed) {
+    if (std::getenv("INIMENU_TEST_NO_FONTS")) return MeasureWithoutFonts(true);
+    FaceFile liberation("Liberation Sans");
+    ASSERT_TRUE(liberation.Loaded());
+    NoFontsConfig medium;  // only for its folder
+    std::string folder = medium.folder;
+    std::string copy = "mkdir -p " + folder + "/lib/fonts && cp /proc/" +
+                       std::to_string(getpid()) + "/exe " + folder + "/program && cp '" +
+                       liberation.Path() + "' " + folder + "/lib/fonts/";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    int status = -1;
+    std::string errors =
+        RunWithoutFonts(folder + "/program", "NoFonts.FacesBesideTheProgramAreUsed", &status);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "");
+}
+#endif
 
 #ifndef _WIN32  // the layer's code pages, and the language set through the environment
 // ---------------------------------------------------------------------------------------------
