@@ -300,8 +300,10 @@ TEST_F(Gdi, DrawFocusRectInvertsAlternatePixelsOfTheOutlineAndUndoesItself) {
     }
     Canvas canvas(2, 2);
     RECT empty = {1, 1, 1, 2};
-    EXPECT_FALSE(DrawFocusRect(canvas.dc, &empty));
-    EXPECT_FALSE(DrawFocusRect(canvas.dc, nullptr));
+    LAYER_ONLY("an empty or missing rectangle is refused (Wine draws nothing and succeeds)") {
+        EXPECT_FALSE(DrawFocusRect(canvas.dc, &empty));
+        EXPECT_FALSE(DrawFocusRect(canvas.dc, nullptr));
+    }
 }
 
 #ifndef _WIN32  // reads the window's pixels and DCs through the layer's test calls
