@@ -423,6 +423,10 @@ UINT EVENT_KeyFlags(void);
 void EVENT_WindowEnabled(WND* window);
 // SDL key code of a virtual key, 0 for none (tests queue keys through it).
 int EVENT_SdlKeyFromVk(int virtualKey);
+// The characters, in the ANSI code page, that the desktop's keyboard layout made of the key press
+// of a WM_KEYDOWN or WM_SYSKEYDOWN message: false when it made none that came with the key (a key
+// without text, or input queued by tests), for TranslateMessage to make the character itself.
+bool EVENT_KeyCharacters(const MSG* msg, std::string* ansi);
 // Forgets the buttons and keys held (PLATFORM_Shutdown).
 void EVENT_Shutdown(void);
 

@@ -2,6 +2,7 @@
 // permission) is started directly with posix_spawn, never through a shell, its parameter text
 // split into arguments by Windows' command-line rules; documents, folders and URLs go to xdg-open.
 // No call waits for what it started: children are reaped later without blocking.
+#include "address.h"
 #include "linux/desktop.h"
 #include "linux/internal.h"
 
@@ -71,16 +72,6 @@ static std::vector<std::string> SHELL_SplitParameters(const char* text) {
         }
         args.push_back(arg);
     }
-}
-
-// "scheme://..." with a scheme of two or more characters (one letter and a colon is a drive).
-static bool SHELL_IsUrl(const char* file) {
-    size_t n = 0;
-    while (file[n] && (std::isalnum(static_cast<unsigned char>(file[n])) ||
-                       std::strchr("+-.", file[n])))
-        n++;
-    return n >= 2 && std::isalpha(static_cast<unsigned char>(file[0])) &&
-           std::strncmp(file + n, "://", 3) == 0;
 }
 
 static bool SHELL_IsRelative(const char* path) {
@@ -213,7 +204,7 @@ static bool SHELL_IsProgram(const std::string& path) {
 }
 
 static INT_PTR SHELL_Open(const char* file, LPCSTR parameters, LPCSTR directory) {
-    if (SHELL_IsUrl(file)) return SHELL_OpenWithDesktop(file);
+    if (IsAddress(file, std::strlen(file))) return SHELL_OpenWithDesktop(CP_ToUtf8(file));
     std::string folder;
     if (directory && *directory) {
         folder = SHELL_NativePath(directory, {});

@@ -226,7 +226,7 @@ TEST_F(Files, NamesComeBackInTheAnsiCodePage) {
     char buffer[1024];
     ASSERT_GT(GetCurrentDirectoryA(sizeof buffer, buffer), 0u);
     std::string cwd = buffer;
-    EXPECT_EQ(cwd.substr(cwd.size() - 18), "/????????????/disc");
+    EXPECT_EQ(cwd.substr(cwd.size() - 18), "/" + std::string(12, '?') + "/disc");
     for (const std::string& name : {cwd + "\\liesmich.txt", cwd + ".\\liesmich.txt"}) {
         SCOPED_TRACE(name);
         OFSTRUCT info;
