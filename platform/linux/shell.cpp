@@ -105,6 +105,18 @@ static std::string SHELL_NativePath(const char* file, const std::string& base) {
     return SHELL_Absolute(PATH_ToNative(joined ? (base + "\\" + file).c_str() : file));
 }
 
+// An argument as a Linux program takes it: an argument with a backslash that names an existing
+// file as a Windows path (the recovery's "<folder>.\<command>") as its native path; any other in
+// UTF-8, as the program's ANSI text reads.
+static std::string SHELL_NativeArgument(const std::string& arg) {
+    if (arg.find('\\') != std::string::npos) {
+        std::string native = PATH_ToNative(arg.c_str());
+        struct stat st;
+        if (stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return SHELL_Absolute(native);
+    }
+    return CP_ToUtf8(arg.c_str());
+}
+
 // An executable of that name in a folder of PATH, as the shell finds programs on the search path;
 // empty when there is none.
 static std::string SHELL_SearchPath(const char* name) {
@@ -223,6 +235,7 @@ static INT_PTR SHELL_Open(const char* file, LPCSTR parameters, LPCSTR directory)
     if (!S_ISREG(st.st_mode) || !SHELL_IsProgram(path)) return SHELL_OpenWithDesktop(path);
     if (access(path.c_str(), X_OK) != 0) return SE_ERR_ACCESSDENIED;
     std::vector<std::string> args = SHELL_SplitParameters(parameters);
+    for (std::string& arg : args) arg = SHELL_NativeArgument(arg);
     args.insert(args.begin(), path);
     return SHELL_SpawnCode(SHELL_Spawn(args, folder, false));
 }

@@ -205,7 +205,8 @@ static void CheckCommand(FileReport* report, Lookups* lookups, const MenuNode* i
         AddWarning(report, ValueLine(*report, item, kKeyExecFile32), "command-word",
                    name() + " is not the command word " + word + rule +
                        ": the launcher looks for a file of that name");
-    } else if (!IsAddress(value.data(), value.size()) && !IsOutsideMedium(value) && !LookUpCommand(lookups, value)) {
+    } else if (!IsAddress(value.data(), value.size()) && !IsOutsideMedium(value) &&
+               !LookUpCommand(lookups, value)) {
         AddWarning(report, ValueLine(*report, item, kKeyExecFile32), "missing-file",
                    name() +
                        " does not exist: clicking the item shows the [ERROR] Error4 message and "
