@@ -331,6 +331,11 @@ static bool CP_EnvironmentIsUtf8(void) {
     return utf8;
 }
 
+void CP_UseUtf8Locale(void) {
+    if (CP_EnvironmentIsUtf8()) setlocale(LC_CTYPE, "");
+    else setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 std::vector<std::string> CP_HelperLocale(void) {
     if (CP_EnvironmentIsUtf8()) return {};
     return {"LC_ALL=C.UTF-8"};

@@ -55,6 +55,7 @@ static bool INIT_Headless(const char* driver) {
 // an X program prints, where SDL would quietly pick its offscreen driver.
 bool PLATFORM_Init(void) {
     if (INIT_state.initialised) return true;
+    CP_UseUtf8Locale();  // before SDL opens the display's input method
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
@@ -80,7 +81,7 @@ bool PLATFORM_Init(void) {
         PLATFORM_Warn("cannot open display %s", INIT_DisplayName().c_str());
         return false;
     }
-    SDL_StopTextInput();
+    SDL_StartTextInput();  // typed characters come as the layout makes them (sdlevent.cpp)
     SCALE_Start(SDL_GetCurrentVideoDriver());
     INIT_state.initialised = true;
     return true;

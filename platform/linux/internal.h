@@ -563,6 +563,10 @@ bool CP_AnsiForm(std::string_view utf8, UINT codePage, std::string* ansi);
 // has, else LC_ALL=C.UTF-8 (Xlib has no font set for UTF-8 text and GLib rejects UTF-8 arguments
 // in any other locale).
 std::vector<std::string> CP_HelperLocale(void);
+// Sets the character type of the process's locale (LC_CTYPE only) to the environment's when that
+// is UTF-8, else to C.UTF-8: Xlib's input method, through which SDL reports typed text, gives
+// only the characters of that locale. The layer's own conversions do not depend on the locale.
+void CP_UseUtf8Locale(void);
 
 // Strings (string.cpp): the lower-case form of a letter of the alphabets the ANSI code pages hold
 // (Latin, Greek, Cyrillic); any other code point as it is.

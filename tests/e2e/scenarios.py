@@ -1121,6 +1121,191 @@ def launcher_msaa(session):
     finally:
         reader.close()
 
+# -- menus in the ANSI code pages ---------------------------------------------------------------
+#
+# Menus written in a code page (the locale's: GetACP follows LANG) with texts and file names in
+# its letters, the files on the disc under their UTF-8 names as a Linux medium holds them. A fake
+# xdg-open on PATH records what the desktop was asked to open.
+
+CP_TEXT = (255, 255, 255)   # FFFFFF, every item's colour
+CP_HIGHLIGHT = (255, 255, 0)  # ItemColor 00FFFF
+CP_CLIENT = LAUNCHER_PLACES[False]["client"]
+
+
+def cp_box(value, codec):
+    """The box of an item value as the launcher measures it, its text counted in bytes."""
+    x, y, text, _font, _style, height, width, _colour = value.split(",")
+    step = int(int(width) * _BOLD_FACTOR)  # every item here is bold
+    return (int(x), int(y), int(x) + len(text.encode(codec)) * step, int(y) + int(height))
+
+
+def start_codepage_menu(session, locale, code, codec, menu, files):
+    """Writes the menu in its code page, the files under their UTF-8 names (scripts made
+    executable), the fake xdg-open, and starts the launcher under the locale; waits until every
+    item shows on the top picture. Returns the item values' boxes."""
+    session.variables.update(LANG=locale, LC_ALL="", LC_MESSAGES="", LC_CTYPE="")
+    session.variables["PATH"] = os.path.join(session.folder, "bin") + ":" + os.environ["PATH"]
+    session.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > opened.tmp && "
+                  "mv opened.tmp opened.txt\n")
+    session.write("inst.ini", crlf("[LocalIniFileRef]\n%s=.\\menu.ini" % code))
+    session.write("menu.ini", crlf(menu).encode(codec))
+    for name, content in files.items():
+        path = session.write(name, content)
+        if content.startswith(b"#!"):
+            os.chmod(path, 0o755)
+    os.chmod(os.path.join(session.folder, "bin/xdg-open"), 0o755)
+    values = dict(line.split("=", 1) for line in menu.splitlines() if "=" in line)
+    boxes = [cp_box(line.split("=", 1)[1], codec) for line in menu.splitlines()
+             if line.startswith("ItemName=")]
+    shown = [(box, CP_TEXT) for box in boxes]
+    shown += [(cp_box(values[key], codec), colour_of(values[key])) for key in ("ProductName",
+                                                                              "Exit")]
+    shown.append((tuple(int(v) for v in values["ExplainRect"].split(",")),
+                  colour_of(values["Explain"])))
+    session.start()
+    session.wait_screen(CP_CLIENT, lambda image: screen_complaint(image, top_picture, shown))
+    return boxes
+
+
+def bind_keysyms(session, *pairs):
+    """Puts keysyms (lower and upper case, as a layout has them) on keycodes that the screen's
+    keymap leaves free, before the program starts, as a keyboard of that language has them: a
+    keysym that no key has is typed by xdotool through a mapping it changes and changes back at
+    once, and programs may read the key after the change back."""
+    free = [line.split()[1] for line in session._x("xmodmap", "-pke").splitlines()
+            if line.split()[2:] == ["="] and int(line.split()[1]) > 8]
+    expect(len(free) >= len(pairs), "free keycodes: %r" % free)
+    session._x("xmodmap", *sum((["-e", "keycode %s = %s %s" % (code, lower, upper)]
+                                for code, (lower, upper) in zip(free, pairs)), []))
+
+
+def cp_highlighted(boxes, box):
+    """wait_screen's condition: the item of box in the highlight colour, no other."""
+    others = [(b, CP_HIGHLIGHT) for b in boxes if b != box]
+    def condition(image):
+        inside = image.crop(_clip(box, image)).bounds_of(CP_HIGHLIGHT)
+        if inside is None:
+            return "the item %r is not highlighted" % (box,)
+        for other, colour in others:
+            if image.crop(_clip(other, image)).bounds_of(colour) is not None:
+                return "the item %r is highlighted too" % (other,)
+        return None
+    return condition
+
+
+def wait_opened(session):
+    """What the fake xdg-open was asked to open last (its arguments, one per line, UTF-8)."""
+    text = session.wait_file("opened.txt").decode("utf-8")
+    os.remove(os.path.join(session.folder, "opened.txt"))
+    return text.strip("\n")
+
+
+def cp_exit(session, value, codec):
+    """Clicks the Exit element of that value; the program ends with status 0."""
+    x, y = centre(cp_box(value, codec))
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
+
+
+def same_picture(a, b):
+    return (a.width, a.height) == (b.width, b.height) and a.differences(b) == 0
+
+
+def check_codepage_box(session, window_title, caption, text, codec, dialog_title):
+    """The Error4 box shows its whole text on the screen: its picture equals the fixture's box for
+    the same text and differs from the box of the text cut at its first letter beyond ASCII (what
+    an X11 box without a UTF-8 locale draws). Return closes it; the file dialog then shows its
+    title, which zenity received whole, and Escape cancels it."""
+    box = session.wait_window(caption)
+    seen = box_picture(session, box)
+    session.key(box.id, "Return")
+    dialog = session.wait_window(dialog_title)
+    session.key(dialog.id, "Escape")
+    session.wait_no_window(dialog_title)
+    wait_children_gone(session, allowed=["zenity"])
+    raw = text.encode(codec)
+    cut = next(i for i, b in enumerate(raw) if b >= 0x80)
+    whole = fixture_box_picture(session, caption, raw.decode("latin-1"))
+    shortened = fixture_box_picture(session, caption, raw[:cut].decode("latin-1"))
+    expect(same_picture(seen, whole), "the box differs from the fixture's box with the whole text")
+    expect(not same_picture(seen, shortened), "the box shows only the text before %r" % text[cut])
+    session.wait_window(window_title)
+
+
+WESTERN_MENU = """
+[Main]
+WindowTitle=Menu d'été
+Background=.\\images\\fond d'été.bmp
+ProductName=300,20,Éditions Ça,Arial,1,20,9,00FF00
+Exit=40,420,Quitter,Arial,1,20,9,000000
+ExitExp=0,0,Fin du menu,Arial,0,18,8,FF00FF
+Explain=0,0,Choisissez,Arial,0,18,8,FF8000
+ExplainRect=300,300,620,400
+ItemColor=00FFFF
+Items=Lire,Editer,Auteur,Disque
+[Lire]
+ItemName=40,120,Übersicht lesen,Arial,1,20,9,FFFFFF
+ExecFile32=.\\outils\\Übersicht.sh
+[Editer]
+ItemName=40,160,Éditer le texte,Arial,1,20,9,FFFFFF
+ExecFile32=.\\outils\\Éditeur.exe
+[Auteur]
+ItemName=40,200,Écrire à l'au&teur,Arial,1,20,9,FFFFFF
+ExecFile32=mailto:auteur@example.com?subject=Menu d'été
+[Disque]
+ItemName=40,240,2e disque,Arial,1,20,9,FFFFFF
+ExecFile32=.\\disque 2\\lisez-moi.txt
+[ERROR]
+Error2=Image manquante
+Error4=ne peut pas être lancé.
+ErrorTitle=Erreur
+open=Sélectionnez un programme
+"""
+
+MARKER_SCRIPT = b"#!/bin/sh\nprintf 'started %s' \"$*\" > marker.tmp && mv marker.tmp marker.txt\n"
+
+
+def launcher_codepage_western(session):
+    """A Windows-1252 menu (the C locale, whose ANSI code page is 1252): the top picture at an accented path, an accented
+    program started, letter jumps to É (twice: the next É), to Ü and to the '&' letter t, the keypad
+    with NumLock off (arrows, Home, End) and on (a digit jumps, Enter opens the document), a
+    mailto: address to the desktop's opener, and the Error4 box with its whole text."""
+    files = {"images/fond d'été.bmp": harness.bmp(640, 480, top_picture),
+             "outils/Übersicht.sh": MARKER_SCRIPT,
+             "disque 2/lisez-moi.txt": b"texte"}
+    bind_keysyms(session, ("eacute", "Eacute"), ("udiaeresis", "Udiaeresis"))
+    lire, editer, auteur, disque = start_codepage_menu(session, "C", "enu", "cp1252",
+                                                       WESTERN_MENU, files)
+    window = session.wait_window("Menu d'été")
+    session.move(CP_CLIENT[0] + NOWHERE[0], CP_CLIENT[1] + NOWHERE[1])
+    steps = [("Eacute", editer), ("eacute", auteur), ("udiaeresis", lire), ("t", auteur),
+             ("KP_Down", disque), ("KP_Up", auteur), ("KP_Home", lire), ("KP_Down", editer),
+             ("KP_End", None)]
+    for key, box in steps:
+        session.key(window.id, key)
+        if box:
+            session.wait_screen(CP_CLIENT, cp_highlighted([lire, editer, auteur, disque], box))
+    session.key(window.id, "Num_Lock")
+    session._x("xdotool", "key", "KP_2")
+    session.wait_screen(CP_CLIENT, cp_highlighted([lire, editer, auteur, disque], disque))
+    session._x("xdotool", "key", "KP_Enter")
+    expect_equal(wait_opened(session), os.path.join(session.folder, "disque 2/lisez-moi.txt"),
+                 "the document the keypad's Enter opened")
+    session._x("xdotool", "key", "Num_Lock")
+    x, y = centre(lire)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(session.wait_file("marker.txt").strip(), b"started", "the accented program ran")
+    x, y = centre(auteur)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(wait_opened(session), "mailto:auteur@example.com?subject=Menu d'été",
+                 "the address handed to the desktop")
+    x, y = centre(editer)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    check_codepage_box(session, "Menu d'été", "Erreur",
+                       " .\\outils\\Éditeur.exe ne peut pas être lancé.", "cp1252",
+                       "Sélectionnez un programme")
+    cp_exit(session, "40,420,Quitter,Arial,1,20,9,000000", "cp1252")
+
 
 # -- high-density screens ------------------------------------------------------------------------
 #
@@ -1443,7 +1628,8 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_sub_menu, launcher_system_menu, launcher_modal_click,
                                      launcher_signal_box, launcher_signal_dialog,
                                      launcher_no_display, launcher_overlap, launcher_keyboard,
-                                     launcher_scaled, launcher_focus_mark, launcher_msaa)}
+                                     launcher_scaled, launcher_focus_mark, launcher_msaa,
+                                     launcher_codepage_western)}
 
 SCENARIOS.update((f.__name__, f) for f in (launcher_alt_space, launcher_core_header,
                                            launcher_sub_menu_unusable_picture, launcher_long_report))
