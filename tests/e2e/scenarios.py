@@ -597,11 +597,12 @@ def box_picture(session, window):
     return session.wait_screen(rect, steady)
 
 
-def fixture_box_picture(session, caption, text):
-    """The picture of the box that the fixture program shows for caption and text (natively)."""
+def fixture_box_picture(session, caption, text, codec="latin-1"):
+    """The picture of the box that the fixture program shows for caption and text (natively),
+    written for it in the code page codec."""
     fixture = TOOLS.get("fixture")
     expect(fixture and os.path.isfile(fixture), "the fixture program is needed natively")
-    session.write("say.txt", caption + "\r\n" + text)
+    session.write("say.txt", (caption + "\r\n" + text).encode(codec))
     process = session.spawn(fixture, "say", "say.txt")
     try:
         box = session.wait_window(caption)
@@ -1223,10 +1224,9 @@ def check_codepage_box(session, window_title, caption, text, codec, dialog_title
     session.key(dialog.id, "Escape")
     session.wait_no_window(dialog_title)
     wait_children_gone(session, allowed=["zenity"])
-    raw = text.encode(codec)
-    cut = next(i for i, b in enumerate(raw) if b >= 0x80)
-    whole = fixture_box_picture(session, caption, raw.decode("latin-1"))
-    shortened = fixture_box_picture(session, caption, raw[:cut].decode("latin-1"))
+    cut = next(i for i, c in enumerate(text) if ord(c) >= 0x80)
+    whole = fixture_box_picture(session, caption, text, codec)
+    shortened = fixture_box_picture(session, caption, text[:cut], codec)
     expect(same_picture(seen, whole), "the box differs from the fixture's box with the whole text")
     expect(not same_picture(seen, shortened), "the box shows only the text before %r" % text[cut])
     session.wait_window(window_title)
@@ -1305,6 +1305,110 @@ def launcher_codepage_western(session):
                        " .\\outils\\Éditeur.exe ne peut pas être lancé.", "cp1252",
                        "Sélectionnez un programme")
     cp_exit(session, "40,420,Quitter,Arial,1,20,9,000000", "cp1252")
+
+
+CYRILLIC_MENU = """
+[Main]
+WindowTitle=Установка
+Background=.\\картинки\\главная.bmp
+ProductName=300,20,Программа,Arial,1,20,9,00FF00
+Exit=40,420,Выход,Arial,1,20,9,000000
+ExitExp=0,0,Конец,Arial,0,18,8,FF00FF
+Explain=0,0,Выберите пункт,Arial,0,18,8,FF8000
+ExplainRect=300,300,620,400
+ItemColor=00FFFF
+Items=Obzor,Spravka,Licenzia
+[Obzor]
+ItemName=40,120,Обзор диска,Arial,1,20,9,FFFFFF
+ExecFile32=.\\программы\\обзор.sh
+[Spravka]
+ItemName=40,160,Справка,Arial,1,20,9,FFFFFF
+ExecFile32=.\\программы\\справка.exe
+[Licenzia]
+ItemName=40,200,Лицен&зия,Arial,1,20,9,FFFFFF
+ExecFile32=.\\лицензия.txt
+[ERROR]
+Error2=Нет картинки
+Error4=не может быть запущен.
+ErrorTitle=Ошибка
+open=Выберите программу
+"""
+
+
+def launcher_codepage_cyrillic(session):
+    """A Windows-1251 menu (a Russian locale that the system need not have): the top picture in
+    a Cyrillic folder, a Cyrillic program started, letter jumps to С, to О and to the '&' letter
+    з, and the Error4 box with its whole text under a Cyrillic caption, then the file dialog with
+    its Cyrillic title."""
+    bind_keysyms(session, ("Cyrillic_es", "Cyrillic_ES"), ("Cyrillic_o", "Cyrillic_O"),
+                 ("Cyrillic_ze", "Cyrillic_ZE"))
+    files = {"картинки/главная.bmp": harness.bmp(640, 480, top_picture),
+             "программы/обзор.sh": MARKER_SCRIPT, "лицензия.txt": b"text"}
+    boxes = start_codepage_menu(session, "ru_RU.UTF-8", "rus", "cp1251", CYRILLIC_MENU, files)
+    obzor, spravka, licenzia = boxes
+    window = session.wait_window("Установка")
+    session.move(CP_CLIENT[0] + NOWHERE[0], CP_CLIENT[1] + NOWHERE[1])
+    for key, box in [("Cyrillic_es", spravka), ("Cyrillic_o", obzor), ("Cyrillic_ze", licenzia)]:
+        session.key(window.id, key)
+        session.wait_screen(CP_CLIENT, cp_highlighted(boxes, box))
+    x, y = centre(obzor)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(session.wait_file("marker.txt").strip(), b"started", "the Cyrillic program ran")
+    x, y = centre(spravka)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    check_codepage_box(session, "Установка", "Ошибка",
+                       " .\\программы\\справка.exe не может быть запущен.", "cp1251",
+                       "Выберите программу")
+    cp_exit(session, "40,420,Выход,Arial,1,20,9,000000", "cp1251")
+
+
+# The second byte of 表 (95 5C), ソ (83 5C) and 能 (94 5C) in code page 932 is a backslash in ASCII.
+JAPANESE_MENU = """
+[Main]
+WindowTitle=セットアップ
+Background=.\\表示\\背景.bmp
+ProductName=300,20,製品,Arial,1,20,9,00FF00
+Exit=40,420,終了,Arial,1,20,9,000000
+ExitExp=0,0,終わり,Arial,0,18,8,FF00FF
+Explain=0,0,選んで,Arial,0,18,8,FF8000
+ExplainRect=300,300,620,400
+ItemColor=00FFFF
+Items=Setup,Soft
+[Setup]
+ItemName=40,120,セットアップ,Arial,1,20,9,FFFFFF
+ExecFile32=.\\セットアップ\\表示ソフト.sh
+[Soft]
+ItemName=40,160,ソフト,Arial,1,20,9,FFFFFF
+ExecFile32=.\\ソフト\\能力.txt
+[ERROR]
+Error2=絵がない
+Error4=起動できません。
+ErrorTitle=エラー
+open=プログラム
+"""
+
+
+def launcher_codepage_japanese(session):
+    """A code page 932 menu whose paths hold trail bytes 0x5C: the top picture, a program and a
+    document in such folders open; letter jumps to ソ and to セ, which share their lead byte."""
+    bind_keysyms(session, ("kana_SO", "kana_SO"), ("kana_SE", "kana_SE"))
+    files = {"表示/背景.bmp": harness.bmp(640, 480, top_picture),
+             "セットアップ/表示ソフト.sh": MARKER_SCRIPT, "ソフト/能力.txt": b"text"}
+    boxes = start_codepage_menu(session, "ja_JP.UTF-8", "jpn", "cp932", JAPANESE_MENU, files)
+    setup, soft = boxes
+    window = session.wait_window("セットアップ")
+    session.move(CP_CLIENT[0] + NOWHERE[0], CP_CLIENT[1] + NOWHERE[1])
+    for key, box in [("kana_SO", soft), ("kana_SE", setup)]:
+        session.key(window.id, key)
+        session.wait_screen(CP_CLIENT, cp_highlighted(boxes, box))
+    x, y = centre(setup)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(session.wait_file("marker.txt").strip(), b"started", "the program ran")
+    x, y = centre(soft)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(wait_opened(session), os.path.join(session.folder, "ソフト/能力.txt"),
+                 "the document opened")
+    cp_exit(session, "40,420,終了,Arial,1,20,9,000000", "cp932")
 
 
 # -- high-density screens ------------------------------------------------------------------------
@@ -1629,7 +1733,8 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_signal_box, launcher_signal_dialog,
                                      launcher_no_display, launcher_overlap, launcher_keyboard,
                                      launcher_scaled, launcher_focus_mark, launcher_msaa,
-                                     launcher_codepage_western)}
+                                     launcher_codepage_western, launcher_codepage_cyrillic,
+                                     launcher_codepage_japanese)}
 
 SCENARIOS.update((f.__name__, f) for f in (launcher_alt_space, launcher_core_header,
                                            launcher_sub_menu_unusable_picture, launcher_long_report))
