@@ -331,9 +331,11 @@ static bool CP_EnvironmentIsUtf8(void) {
     return utf8;
 }
 
-void CP_UseUtf8Locale(void) {
-    if (CP_EnvironmentIsUtf8()) setlocale(LC_CTYPE, "");
-    else setlocale(LC_CTYPE, "C.UTF-8");
+std::string CP_UseUtf8Locale(void) {
+    const char* current = setlocale(LC_CTYPE, nullptr);
+    std::string previous = current ? current : "C";
+    if (!CP_EnvironmentIsUtf8() || !setlocale(LC_CTYPE, "")) setlocale(LC_CTYPE, "C.UTF-8");
+    return previous;
 }
 
 std::vector<std::string> CP_HelperLocale(void) {

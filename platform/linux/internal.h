@@ -564,9 +564,10 @@ bool CP_AnsiForm(std::string_view utf8, UINT codePage, std::string* ansi);
 // in any other locale).
 std::vector<std::string> CP_HelperLocale(void);
 // Sets the character type of the process's locale (LC_CTYPE only) to the environment's when that
-// is UTF-8, else to C.UTF-8: Xlib's input method, through which SDL reports typed text, gives
-// only the characters of that locale. The layer's own conversions do not depend on the locale.
-void CP_UseUtf8Locale(void);
+// is UTF-8, else to C.UTF-8, and returns the one it replaced: Xlib's input method, through which
+// SDL reports typed text, gives only the characters of the locale it is opened in. The layer's
+// own conversions do not depend on the locale.
+std::string CP_UseUtf8Locale(void);
 
 // Strings (string.cpp): the lower-case form of a letter of the alphabets the ANSI code pages hold
 // (Latin, Greek, Cyrillic); any other code point as it is.
