@@ -1208,6 +1208,24 @@ def cp_exit(session, value, codec):
     expect_equal(session.wait_exit(), 0, "exit status after Exit")
 
 
+def helper_argument(session, name, option):
+    """The value of an option ("--text=") that the program's child of that name got, UTF-8."""
+    for task in os.listdir("/proc/%d/task" % session.process.pid):
+        with open("/proc/%d/task/%s/children" % (session.process.pid, task)) as f:
+            for child in f.read().split():
+                try:
+                    with open("/proc/%s/cmdline" % child, "rb") as cmdline:
+                        args = cmdline.read().split(b"\0")
+                except OSError:
+                    continue
+                if os.path.basename(args[0].decode()) != name:
+                    continue
+                for arg in args:
+                    if arg.startswith(option.encode()):
+                        return arg[len(option):].decode("utf-8")
+    raise HarnessError("no %s child with %s" % (name, option))
+
+
 def same_picture(a, b):
     return (a.width, a.height) == (b.width, b.height) and a.differences(b) == 0
 
@@ -1339,7 +1357,7 @@ def launcher_codepage_cyrillic(session):
     """A Windows-1251 menu (a Russian locale that the system need not have): the top picture in
     a Cyrillic folder, a Cyrillic program started, letter jumps to С, to О and to the '&' letter
     з, and the Error4 box with its whole text under a Cyrillic caption, then the file dialog with
-    its Cyrillic title."""
+    its Cyrillic title; at a drawing scale the box is zenity's, which gets the whole text too."""
     bind_keysyms(session, ("Cyrillic_es", "Cyrillic_ES"), ("Cyrillic_o", "Cyrillic_O"),
                  ("Cyrillic_ze", "Cyrillic_ZE"))
     files = {"картинки/главная.bmp": harness.bmp(640, 480, top_picture),
@@ -1360,6 +1378,21 @@ def launcher_codepage_cyrillic(session):
                        " .\\программы\\справка.exe не может быть запущен.", "cp1251",
                        "Выберите программу")
     cp_exit(session, "40,420,Выход,Arial,1,20,9,000000", "cp1251")
+    # At a drawing scale the box is zenity's, which receives the whole text.
+    session.variables["INIMENU_SCALE"] = "1.5"
+    session.start()
+    window = session.wait_window("Установка")
+    session.key(window.id, "Cyrillic_es", "Return")
+    box = session.wait_window("Ошибка")
+    expect_equal(helper_argument(session, "zenity", "--text="),
+                 " .\\программы\\справка.exe не может быть запущен.", "the text zenity received")
+    session.key(box.id, "Return")
+    dialog = session.wait_window("Выберите программу")
+    session.key(dialog.id, "Escape")
+    session.wait_no_window("Выберите программу")
+    session.wait_focus(window.id)
+    session.key(window.id, "End", "Return")
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
 
 
 # The second byte of 表 (95 5C), ソ (83 5C) and 能 (94 5C) in code page 932 is a backslash in ASCII.
