@@ -4,6 +4,7 @@
 #include "nav/activate.h"
 #include "nav/elements.h"
 #include "nav/hover.h"
+#include "screen/text_element.h"
 #include "state/screen_state.h"
 
 enum KeyAction { kKeyNext, kKeyPrevious, kKeyFirst, kKeyLast, kKeyActivate, kKeyLeave };
@@ -106,11 +107,13 @@ static void CopyCharacter(const char* text, char out[3]) {
 }
 
 static JumpLetters ElementLetters(HDC dc, HitCode code) {
-    char text[kTextLimit + 1];
-    ElementText(dc, code, text, sizeof text);
+    FontSlot slot = kSlotNone;
+    const char* value = ElementValue(code, &slot);
+    TextSpec spec = {};
+    if (value && value[0]) MeasureTextSpec(dc, value, &spec);  // the text with its '&' marks
     JumpLetters letters = {};
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
+    const char* p = spec.displayText;
+    while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
     bool drawnYet = false;
     while (*p) {
         bool prefixed = *p == '&' && p[1] != '&' && p[1];
