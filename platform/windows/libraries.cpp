@@ -1,14 +1,9 @@
-// What a start does not need, made when first needed: the dialog and shell libraries (a start
-// shows no file dialog and starts no program, and importing comdlg32 and shell32 made the loader
-// map them, and what they import, before the first frame), and the common controls' activation
-// context of the boxes and dialogs (in the application manifest, its dependency cost every start
-// about 7 ms under Wine). Each library is loaded by its full path in the system folder, never from
-// the program's own folder on the medium. The calls answer as the real ones fail when the library
-// cannot be loaded; without the activation context the boxes show in the classic look.
+// The dialog and shell libraries, loaded when first needed: a start shows no file dialog and
+// starts no program, and importing comdlg32 and shell32 made the loader map them (and what they
+// import: comctl32, winspool, compstui under Wine) before the first frame. Each library is loaded
+// by its full path in the system folder, never from the program's own folder on the medium. The
+// calls answer as the real ones fail when the library cannot be loaded.
 #include "winapi.h"
-
-#undef MessageBoxA
-#undef DialogBoxParamA
 
 namespace {
 
@@ -44,66 +39,19 @@ using Execute = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
 FileDialog openDialog = nullptr, saveDialog = nullptr;
 DialogError dialogError = nullptr;
 Execute execute = nullptr;
-HANDLE controlsContext = nullptr;  // null: not made yet
 
 constexpr DWORD kInitializationFailed = 0x0002;  // CDERR_INITIALIZATION
-constexpr WORD kControlsManifest = 2;            // the boxes' manifest resource (inimenu.rc)
-
-// The common controls' activation context, active while a box or dialog is up: ControlsOn
-// returns the cookie that ControlsOff takes (0: none was activated). Plain calls, not an object
-// with a destructor, whose unwinding would bring in the C++ library's run time.
-ULONG_PTR ControlsOn(void) {
-    if (!controlsContext) {
-        ACTCTXA request = {};
-        request.cbSize = sizeof request;
-        request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
-        request.hModule = GetModuleHandleA(nullptr);
-        request.lpResourceName = MAKEINTRESOURCEA(kControlsManifest);
-        controlsContext = CreateActCtxA(&request);
-    }
-    ULONG_PTR cookie = 0;
-    if (controlsContext == INVALID_HANDLE_VALUE || !ActivateActCtx(controlsContext, &cookie))
-        return 0;
-    return cookie;
-}
-
-void ControlsOff(ULONG_PTR cookie) {
-    if (cookie) DeactivateActCtx(0, cookie);
-}
 
 }  // namespace
 
-int WINAPI LIBRARY_MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    ULONG_PTR controls = ControlsOn();
-    int answer = (MessageBoxA)(owner, text, caption, type);
-    ControlsOff(controls);
-    return answer;
-}
-
-INT_PTR WINAPI LIBRARY_DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner,
-                                       DLGPROC procedure, LPARAM parameter) {
-    ULONG_PTR controls = ControlsOn();
-    INT_PTR result = (DialogBoxParamA)(instance, name, owner, procedure, parameter);
-    ControlsOff(controls);
-    return result;
-}
-
 BOOL WINAPI LIBRARY_GetOpenFileNameA(LPOPENFILENAMEA dialog) {
     FileDialog call = Find(&openDialog, &dialogs, "comdlg32.dll", "GetOpenFileNameA");
-    if (!call) return FALSE;
-    ULONG_PTR controls = ControlsOn();
-    BOOL chosen = call(dialog);
-    ControlsOff(controls);
-    return chosen;
+    return call ? call(dialog) : FALSE;
 }
 
 BOOL WINAPI LIBRARY_GetSaveFileNameA(LPOPENFILENAMEA dialog) {
     FileDialog call = Find(&saveDialog, &dialogs, "comdlg32.dll", "GetSaveFileNameA");
-    if (!call) return FALSE;
-    ULONG_PTR controls = ControlsOn();
-    BOOL chosen = call(dialog);
-    ControlsOff(controls);
-    return chosen;
+    return call ? call(dialog) : FALSE;
 }
 
 DWORD WINAPI LIBRARY_CommDlgExtendedError(void) {
