@@ -571,7 +571,8 @@ std::string LOCALE_LanguageCode(void);
 void SHELL_ReapChildren(void);
 // Kills (SIGKILL) every child of the process that ShellExecuteA did not start: the helpers of
 // boxes and dialogs, zenity or kdialog and the forked process of SDL's X11 message box, which
-// would outlive the program. Safe to call from another thread.
+// would outlive the program. Safe to call from another thread; the process must end right after
+// (the family's lock stays taken, so no thread starts, reaps or goes on from a helper meanwhile).
 void SHELL_EndHelpers(void);
 // Runs a program found on PATH with its standard output on a pipe (standard error discarded),
 // reads the output to its end and waits for the program. Returns 0 with output and the wait status,

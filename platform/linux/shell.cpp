@@ -533,9 +533,11 @@ static std::vector<pid_t> SHELL_AllChildren(void) {
 }
 
 // The helpers go with their process groups (what they started themselves); any other child that
-// ShellExecuteA did not start (the forked process of SDL's X11 message box) goes too.
+// ShellExecuteA did not start (the forked process of SDL's X11 message box) goes too. The lock is
+// never given back: the process ends right after, and the thread waiting for a helper, woken by
+// its end, must not go on meanwhile (to act on a box it takes as closed, or start another).
 void SHELL_EndHelpers(void) {
-    std::lock_guard<std::mutex> held(SHELL_state.lock);
+    SHELL_state.lock.lock();
     for (pid_t pid : SHELL_state.helpers) {
         kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
