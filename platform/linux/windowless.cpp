@@ -5,6 +5,8 @@
 // never beside it.
 #include "linux/internal.h"
 
+constexpr DWORD kErrorCallNotImplemented = 120;  // ERROR_CALL_NOT_IMPLEMENTED
+
 WND* WIN_FromHandle(HWND) { return nullptr; }
 
 void PAINT_Present(WND*) {}
@@ -25,3 +27,14 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
 }
 
 BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA) { return FALSE; }
+
+LONG WINAPI GetWindowLongA(HWND, int) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+}
+
+// Window frames are the window family's: without it there is no frame to add.
+BOOL WINAPI AdjustWindowRectEx(LPRECT, DWORD, BOOL, DWORD) {
+    SetLastError(kErrorCallNotImplemented);
+    return FALSE;
+}
