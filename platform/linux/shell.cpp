@@ -192,9 +192,10 @@ struct SHELL_START {
 
 // The child's side of SHELL_Fork, between fork and exec: only calls that are safe after a fork
 // in a process with threads. Every signal gets its default action and none is blocked; no
-// descriptor but 0, 1 and 2 stays open across the exec. A failure is reported on `report`.
+// descriptor but 0, 1 and 2 stays open across the exec (up to `descriptors` where the kernel
+// cannot mark a range). A failure is reported on `report`.
 [[noreturn]] static void SHELL_Child(const SHELL_START& start, char** argv, char** envp,
-                                     pid_t parent, int report) {
+                                     pid_t parent, int report, int descriptors) {
     if (start.helper) {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -213,7 +214,8 @@ struct SHELL_START {
         if (dup2(start.output, 1) < 0 || null < 0 || dup2(null, 2) < 0) error = errno;
     }
     if (!error) {
-        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)  // a kernel older than 5.11
+            for (int fd = 3; fd < descriptors; fd++) fcntl(fd, F_SETFD, FD_CLOEXEC);
         execve(argv[0], argv, envp);
         error = errno;
     }
@@ -223,31 +225,33 @@ struct SHELL_START {
 }
 
 // Starts a child (fork and exec: a helper's death signal needs a fork of our own). Returns 0 with
-// *pid, or the errno of the failure (the exec's own included: ENOENT, EACCES, ENOEXEC for a file
+// *started, or the errno of the failure (the exec's own included: ENOENT, EACCES, ENOEXEC for a file
 // the kernel cannot run; no shell is ever tried), with no child left behind.
-static int SHELL_Fork(const SHELL_START& start, pid_t* pid) {
+static int SHELL_Fork(const SHELL_START& start, pid_t* started) {
     std::vector<char*> argv;
     for (const std::string& arg : start.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     char** envp = start.envp ? start.envp : environ;
+    long limit = sysconf(_SC_OPEN_MAX);
+    int descriptors = limit > 0 ? int(std::min(limit, 1L << 20)) : 1024;
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return errno;
     pid_t parent = getpid();
-    pid_t child = fork();
-    if (child == 0) SHELL_Child(start, argv.data(), envp, parent, report[1]);
-    int error = child < 0 ? errno : 0;
+    pid_t pid = fork();
+    if (pid == 0) SHELL_Child(start, argv.data(), envp, parent, report[1], descriptors);
+    int error = pid < 0 ? errno : 0;
     close(report[1]);
-    if (child > 0) {
+    if (pid > 0) {
         ssize_t got;
         while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
         }
         if (got != ssize_t(sizeof error)) error = 0;  // the exec closed the pipe: started
         if (error)
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
             }
     }
     close(report[0]);
-    *pid = child;
+    *started = pid;
     return error;
 }
 
