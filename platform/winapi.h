@@ -22,6 +22,18 @@
 #define STATE_SYSTEM_HASPOPUP 0x40000000
 #endif
 
+// The file dialogs and ShellExecuteA go through wrappers that load their libraries on the first
+// call (platform/windows/libraries.cpp), so that a start does not load them.
+BOOL WINAPI LIBRARY_GetOpenFileNameA(LPOPENFILENAMEA dialog);
+BOOL WINAPI LIBRARY_GetSaveFileNameA(LPOPENFILENAMEA dialog);
+DWORD WINAPI LIBRARY_CommDlgExtendedError(void);
+HINSTANCE WINAPI LIBRARY_ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                                       LPCSTR directory, INT showCommand);
+#define GetOpenFileNameA LIBRARY_GetOpenFileNameA
+#define GetSaveFileNameA LIBRARY_GetSaveFileNameA
+#define CommDlgExtendedError LIBRARY_CommDlgExtendedError
+#define ShellExecuteA LIBRARY_ShellExecuteA
+
 #else  // the Linux layer
 
 #include <cstddef>

@@ -702,7 +702,9 @@ def end_by_signal(session, number, helpers_of, window):
             for p in open("/proc/%d/task/%s/children" % (session.process.pid, t)).read().split()]
     started = time.monotonic()
     os.kill(session.process.pid, number)
-    expect_equal(session.wait_exit(timeout=5), 128 + number, "exit status after signal %d" % number)
+    # SIGKILL cannot be caught: the process ends by the signal itself.
+    status = -number if number == signal.SIGKILL else 128 + number
+    expect_equal(session.wait_exit(timeout=5), status, "exit status after signal %d" % number)
     expect(time.monotonic() - started < 2, "the launcher took %.1f s to end"
            % (time.monotonic() - started))
     session.wait_no_window(window, timeout=5)
@@ -731,6 +733,28 @@ def launcher_signal_dialog(session):
     session.key(box.id, "Return")
     session.wait_window("Pick a program")
     end_by_signal(session, signal.SIGTERM, ["zenity"], "Pick a program")
+
+
+def launcher_signal_helpers(session):
+    """The helper processes end with the launcher, however it ends: the zenity box (zenity shows
+    the boxes at a drawing scale above 1) after SIGTERM, every time, and the file dialog (zenity)
+    when the launcher is killed outright (SIGKILL), which no handler of its own can see."""
+    os.environ["INIMENU_SCALE"] = "2"
+    try:
+        for _ in range(3):
+            session.start()
+            session.wait_window("ERROR")
+            end_by_signal(session, signal.SIGTERM, ["zenity"], "ERROR")
+            session.stop()
+    finally:
+        os.environ.pop("INIMENU_SCALE", None)
+    client, first = start_screen_menu(session)
+    x, y = centre(TOP_ITEMS[2][0])
+    session.click(client[0] + x, client[1] + y)
+    box = session.wait_window("Menu trouble")
+    session.key(box.id, "Return")
+    session.wait_window("Pick a program")
+    end_by_signal(session, signal.SIGKILL, ["zenity"], "Pick a program")
 
 
 def launcher_no_display(session):
@@ -1764,6 +1788,7 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_hover, launcher_launch, launcher_failing_command,
                                      launcher_sub_menu, launcher_system_menu, launcher_modal_click,
                                      launcher_signal_box, launcher_signal_dialog,
+                                     launcher_signal_helpers,
                                      launcher_no_display, launcher_overlap, launcher_keyboard,
                                      launcher_scaled, launcher_focus_mark, launcher_msaa,
                                      launcher_codepage_western, launcher_codepage_cyrillic,
