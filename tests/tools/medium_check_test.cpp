@@ -60,10 +60,13 @@ const std::vector<Case>& Cases() {
          {{"inst.ini", 0, "", true}},
          "medium/inst.ini: error: there is no locator file inst.ini: " + kNoMenu + "\n"},
         {"a language whose file is missing",
-         {{"inst.ini", 4, "fra=.\\fra.ini"}},
-         "medium/inst.ini:4: error: language fra: \".\\fra.ini\" cannot be opened: for users of "
+         {{"inst.ini", 8, "fra=.\\fra.ini"}},
+         "medium/inst.ini:8: error: language fra: \".\\fra.ini\" cannot be opened: for users of "
          "this language " +
-             kNoMenu + "\n"},
+             kNoMenu +
+             "\nmedium/inst.ini:8: note: language fr is named as fra but not as frc (fr_CA), frb "
+             "(fr_BE), frs (fr_CH), frl (fr_LU), frm (fr_MC): those users get the enu fallback "
+             "\".\\enu.ini\"\n"},
         {"no enu entry",
          {{"inst.ini", 2, "eng=.\\enu.ini"}},
          "medium/inst.ini:1: warning: [LocalIniFileRef] has no enu entry: for users of a language "
@@ -178,7 +181,7 @@ const std::vector<Case>& Cases() {
          ".\\enu.ini:35: note: ERROR: line 2 Too many [main] section\n"},
         {"a language item that leads to the file in use",
          {{"enu.ini", 35, "ExecFile16=.\\ENU.ini"}},
-         ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\ENU.ini\" is the file in use: "
+         ".\\enu.ini:35: note: [Deutsch] ExecFile16 \".\\ENU.ini\" is the file in use: "
          "clicking the item does nothing\n"},
 
         // Layout, on the 160 x 140 pictures.
@@ -251,10 +254,10 @@ const std::vector<Case>& Cases() {
          {{"enu.ini", 13, "Explain=0,0,Installs the caf\xC3\xA9.,Arial,0,12,0,FFFFFF"}},
          ".\\enu.ini:13: warning: text in UTF-8 (bytes C3 A9 for U+00E9): " + kUtf8 + "\n"},
         {"UTF-8 in a comment", {{"enu.ini", 13, "; Caf\xC3\xA9"}}, ""},
-        {"UTF-8 bytes in a Japanese file",
-         {{"inst.ini", 4, "jpn=.\\jpn.ini"},
+        {"Shift_JIS text that holds UTF-8 sequences in a Japanese file",
+         {{"inst.ini", 8, "jpn=.\\jpn.ini"},
           {"jpn.ini", -1, "enu.ini"},
-          {"jpn.ini", 13, "Explain=0,0,\xE3\x81\x82,Arial,0,12,0,FFFFFF"}},
+          {"jpn.ini", 13, "Explain=0,0,\x89\xE6\x91\x9C,Arial,0,12,0,FFFFFF"}},
          ""},
         {"a byte order mark",
          {{"enu.ini", 1, "\xEF\xBB\xBF[Main]"}},
@@ -365,7 +368,8 @@ TEST_P(MediumCheck, GivesItsFindingsAtTheirLines) {
     EXPECT_EQ(run.err, "");
     bool errors = c.findings.find(": error: ") != std::string::npos;
     EXPECT_EQ(run.status, errors ? 1 : 0);
-    EXPECT_EQ(Check(dir, "--strict " + c.args).status, c.findings.empty() ? 0 : 1);
+    bool warnings = errors || c.findings.find(": warning: ") != std::string::npos;
+    EXPECT_EQ(Check(dir, "--strict " + c.args).status, warnings ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MediumCheck, ::testing::Range<size_t>(0, Cases().size()),
@@ -450,7 +454,9 @@ TEST_F(MediumCheckForms, JsonGivesFindingsWithTheirLinesAndWhetherTheMenuShows) 
     EXPECT_EQ(
         objects[0],
         "{\"file\":\"medium/inst.ini\",\"locator\":true,\"languages\":[{\"code\":\"enu\","
-        "\"file\":\".\\\\enu.ini\"},{\"code\":\"deu\",\"file\":\".\\\\deu.ini\"}],\"warnings\":[],"
+        "\"file\":\".\\\\enu.ini\"},{\"code\":\"deu\",\"file\":\".\\\\deu.ini\"},{\"code\":\"dea\","
+        "\"file\":\".\\\\deu.ini\"},{\"code\":\"des\",\"file\":\".\\\\deu.ini\"},{\"code\":\"del\","
+        "\"file\":\".\\\\deu.ini\"},{\"code\":\"dec\",\"file\":\".\\\\deu.ini\"}],\"warnings\":[],"
         "\"findings\":[]}");
     // The English file passes the launcher's checks, but the launcher would not show it.
     EXPECT_EQ(objects[1].rfind("{\"file\":\".\\\\enu.ini\",\"passed\":true,", 0), 0u) << objects[1];
