@@ -43,8 +43,8 @@ std::vector<FileFinding> LongLines(const LineIndex& index) {
     for (size_t start = 0; start <= bytes.size(); line++) {
         const void* lf = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
         size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes.data()) : bytes.size();
-        // With its CR, the line must fit the slot together with the LF.
-        if (lf && end - start >= kSlotBytes) {
+        // With its CR, the line must fit the slot together with the LF (or the end's zero byte).
+        if (end - start >= kSlotBytes) {
             size_t text = end - start - (end > start && bytes[end - 1] == '\r' ? 1 : 0);
             findings.push_back(
                 {line, false, "long-line",
