@@ -43,6 +43,13 @@ const std::string kPicture = "160x140 picture";
 const std::string kNoMenu = "the launcher shows \"can't find ini file\" and ends";
 const std::string kMissing =
     "does not exist: clicking the item shows the [ERROR] Error4 message and a file dialog";
+// ASCII text as UTF-16 in little-endian order, without a byte order mark.
+std::string Utf16(const std::string& text) {
+    std::string bytes;
+    for (char c : text) bytes += std::string(1, c) + '\0';
+    return bytes;
+}
+
 const std::string kUtf8 =
     "the launcher reads the file in the ANSI code page (Windows-1252 for Western languages), where "
     "these bytes are 2 characters; save the file as Windows-1252 (ANSI)";
@@ -342,6 +349,52 @@ const std::vector<Case>& Cases() {
          ".\\deu.ini:12: error: The format of ITEMNAME item in [SETUP] section isn't correct\n"
          ".\\deu.ini:12: note: 9 fields where 8 are expected: an unescaped comma in the text? "
          "Write it \\,\n"},
+        // The file as the launcher reads it.
+        {"a key given twice", {{"enu.ini", 10, "ItemColor=00FFFF\r\nExit=10,120,Quit,Arial,1,16,8,FFFFFF"}}, ".\\enu.ini:11: warning: [Main] Exit is given a second time (first at line 6): the launcher reads the first, so this value changes nothing\n"},
+        {"an ErrorTitle the launcher cuts", {{"enu.ini", 37, "ErrorTitle=Product installation menu"}}, ".\\enu.ini:37: warning: [ERROR] ErrorTitle has 25 characters: the launcher keeps the first 19, \"Product installatio\"\n"},
+        {"an escape in the window title", {{"enu.ini", 2, "WindowTitle=Product\\, tools"}}, ".\\enu.ini:2: warning: [Main] WindowTitle holds \\,, which only the text field of a text element reads as an escape: the backslash shows as written; a plain comma fails the checks here: word the text without one\n"},
+        {"a line longer than the checks read as one",
+         {{"enu.ini", 10, "ItemColor=00FFFF\r\n; " + std::string(1100, 'x')}}, ".\\enu.ini:12: error: The " + std::string(78, 'X') + " KeyWord in [MAIN] section missing '=' \n"
+         ".\\enu.ini:11: warning: a line of 1102 characters: the launcher's checks read the first 1023 as one line and the rest as further lines, so the lines after it are checked under other numbers and the file's last lines are not checked; make the line shorter\n"
+         ".\\deu.ini:35: warning: [English] ExecFile16 \".\\enu.ini\" fails the launcher's checks (1 entry): clicking the item shows them and keeps this menu\n"
+         ".\\deu.ini:35: note: ERROR: line 12 The " + std::string(78, 'X') + " KeyWord in [MAIN] section missing '=' \n"},
+        {"a UTF-16 locator file without a byte order mark",
+         {{"inst.ini", 0, Utf16("[LocalIniFileRef]\r\nenu=.\\enu.ini\r\n")}}, "medium/inst.ini: error: [LocalIniFileRef] names no definition file: the launcher shows \"can't find ini file\" and ends\n"
+         "medium/inst.ini:1: warning: the file is in UTF-16 without a byte order mark: the launcher reads it as ANSI text, where every other byte is a zero byte, and finds no entry; save it as Windows-1252 (ANSI)\n"},
+        {"a UTF-16 definition file",
+         {{"deu.ini", 0, "\xFF\xFE" + Utf16("[Main]\r\nExit=10,120,Exit,Arial,1,16,8,FFFFFF\r\n")}}, ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\deu.ini\" fails the launcher's checks (1 entry): clicking the item shows them and keeps this menu\n"
+         ".\\enu.ini:35: note: ERROR: line 3 can't find [main] section\n"
+         ".\\deu.ini:3: error: can't find [main] section\n"
+         ".\\deu.ini:1: warning: the file is in UTF-16: the launcher reads menu files byte by byte in the ANSI code page, where every other byte is a zero byte; save the file as Windows-1252 (ANSI)\n"},
+        {"a locator file without its header", {{"inst.ini", 1, "; languages"}}, "medium/inst.ini:1: error: inst.ini has no [LocalIniFileRef] section header: the launcher finds no definition file and shows \"can't find ini file\"\n"},
+        // Languages.
+        {"a code no launcher looks up", {{"inst.ini", 8, "fr=.\\enu.ini"}}, "medium/inst.ini:8: warning: language code \"fr\" is none that a launcher looks up (they look up Windows' three-letter abbreviations such as enu, deu, fra): no user gets this entry; write fra (and frc, frb, frs, frl, frm for the language's other locales)\n"},
+        {"codes that leave no entry a launcher finds",
+         {{"inst.ini", 0, "[LocalIniFileRef]\r\nen=.\\enu.ini\r\nde=.\\deu.ini\r\n"}}, "medium/inst.ini:1: warning: [LocalIniFileRef] has no enu entry: for users of a language it does not list the launcher shows \"can't find ini file\" and ends\n"
+         "medium/inst.ini:1: error: no entry of [LocalIniFileRef] has a code that a launcher looks up, and there is no enu entry: no user gets a menu\n"
+         "medium/inst.ini:2: warning: language code \"en\" is none that a launcher looks up (they look up Windows' three-letter abbreviations such as enu, deu, fra): no user gets this entry; write enu (and eng, ena, enc, enz, eni, ens for the language's other locales)\n"
+         "medium/inst.ini:3: warning: language code \"de\" is none that a launcher looks up (they look up Windows' three-letter abbreviations such as enu, deu, fra): no user gets this entry; write deu (and dea, des, del, dec for the language's other locales)\n"
+         ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\deu.ini\" is named by no language code in inst.ini: its users start in another language's menu\n"
+         ".\\deu.ini:35: warning: [English] ExecFile16 \".\\enu.ini\" is named by no language code in inst.ini: its users start in another language's menu\n"},
+        {"a language file that no code names",
+         {{"fra.ini", -1, "deu.ini"}, {"enu.ini", 35, "ExecFile16=.\\fra.ini"}}, ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\fra.ini\" is named by no language code in inst.ini: its users start in another language's menu\n"},
+        {"a Japanese character that ends in a backslash before a comma",
+         {{"inst.ini", 8, "jpn=.\\jpn.ini"},
+          {"jpn.ini", -1, "enu.ini"},
+          {"jpn.ini", 12, "ItemName=10,30,\x82\xC8\x82\xA2\x8B\x40\x94\x5C,Arial,1,16,8,FFFFFF"}},
+         ".\\jpn.ini:12: error: The format of ITEMNAME item in [SETUP] section isn't correct\n"
+         ".\\jpn.ini:12: note: 7 fields where 8 are expected: a text element is x,y,text,font,style,height,width,colour\n"
+         ".\\jpn.ini:12: note: in code page 932 (Shift_JIS) the character of bytes 94 5C ends in the byte of a backslash, so the checks read it and the comma after it as an escaped comma and the value has a field too few: use another word there, or put a blank before the comma\n"},
+        {"Czech text in its own code page",
+         {{"inst.ini", 8, "csy=.\\csy.ini"},
+          {"csy.ini", -1, "enu.ini"},
+          {"csy.ini", 13, "Explain=0,0,\xCC\x8A,Arial,0,12,0,FFFFFF"}},
+         ""},
+        {"Czech text in UTF-8",
+         {{"inst.ini", 8, "csy=.\\csy.ini"},
+          {"csy.ini", -1, "enu.ini"},
+          {"csy.ini", 13, "Explain=0,0,P\xC5\x99\xC3\xADli\xC5\xA1,Arial,0,12,0,FFFFFF"}},
+         ".\\csy.ini:13: warning: text in UTF-8 (bytes C5 99 for U+0159): the launcher reads this file in Windows-1250 (Central European ANSI), the code page of its language in inst.ini; save the file in that code page\n"},
     };
     return cases;
 }

@@ -108,8 +108,8 @@ std::vector<FileFinding> CutValues(const LineIndex& index) {
         std::string escape(value.substr(at, 2));
         std::string advice = value[at + 1] == ','
                                  ? std::string(section) == kMainSection
-                                       ? "a comma here fails the checks in either form: word the "
-                                         "text without one"
+                                       ? "a plain comma fails the checks here: word the text "
+                                         "without one"
                                        : "write the comma alone"
                                  : "the launcher knows no escapes in texts";
         findings.push_back({line, false, "literal-escape",
@@ -221,7 +221,17 @@ std::vector<FileFinding> DefinitionFileRules(const LineIndex& index, unsigned co
 }
 
 std::vector<FileFinding> LocatorFileRules(const LineIndex& index) {
-    if (LooksUtf16(index.bytes)) return {Utf16Finding(1252)};
+    // The profile reader decodes UTF-16 after a byte order mark, as Windows' does; without one
+    // it reads the bytes as they are.
+    std::string_view bytes = index.bytes;
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) return {};
+    if (LooksUtf16(bytes)) {
+        FileFinding f = Utf16Finding(1252);
+        f.text = "the file is in UTF-16 without a byte order mark: the launcher reads it as ANSI "
+                 "text, where every other byte is a zero byte, and finds no entry; save it as " +
+                 CodePageName(1252);
+        return {f};
+    }
     std::vector<FileFinding> findings;
     if (!LineOfSection(index, kLocatorSection)) {
         findings.push_back({1, true, "locator",

@@ -43,8 +43,9 @@ std::string CodePageName(unsigned codePage);
 // warnings (check/text_scan.h) judged by the code page, then the rules above.
 std::vector<FileFinding> DefinitionFileRules(const LineIndex& index, unsigned codePage);
 
-// The same for the locator file: UTF-16, a missing [LocalIniFileRef] header (an error at line
-// 1), keys given twice, long lines.
+// The same for the locator file, which only the profile reader reads: UTF-16 without a byte order
+// mark (with one, the profile reader decodes it and nothing is said of its bytes), a missing
+// [LocalIniFileRef] header (an error at line 1), keys given twice, long lines.
 std::vector<FileFinding> LocatorFileRules(const LineIndex& index);
 
 // The note for a format error of a value in a double-byte code page whose text has a character

@@ -62,10 +62,10 @@ FileReport CheckLocator(const std::string& name) {
         fallback = fallback ||
                    (lstrcmpiA(entry.code.c_str(), kFallbackLanguage) == 0 && !entry.path.empty());
     }
-    if (report.languages.empty() && header) {
+    if (report.languages.empty() && (header || LooksUtf16(report.lines.bytes))) {
         AddError(&report, header, "locator",
                  std::string("[LocalIniFileRef] names no definition file: ") + kNoDefinition);
-    } else if (!fallback) {
+    } else if (!fallback && !report.languages.empty()) {
         AddWarning(&report, header, "no-fallback",
                    "[LocalIniFileRef] has no enu entry: for users of a language it does not list "
                    "the launcher shows \"can't find ini file\" and ends");
