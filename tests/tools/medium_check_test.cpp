@@ -536,4 +536,45 @@ TEST_F(MediumCheckForms, JsonGivesFindingsWithTheirLinesAndWhetherTheMenuShows) 
         << note.out;
 }
 
+// --languages: every code a launcher looks up, the file its users get, the enu fallback marked.
+TEST_F(MediumCheckForms, LanguagesTellWhoGetsWhichFile) {
+    ToolRun demo = Check(dir_, "--languages '" INIMENU_TEST_DATA "/../../examples/demo'");
+    EXPECT_EQ(demo.status, 0);
+    EXPECT_EQ(demo.err, "");
+    EXPECT_EQ(demo.out.rfind("code  locale  file\n"
+                             "enu   en      .\\enu.ini\n"
+                             "eng   en_GB   .\\enu.ini\n"
+                             "ena   en_AU   .\\enu.ini  (enu fallback)\n",
+                             0),
+              0u)
+        << demo.out;
+    for (const char* row : {"\ndeu   de      .\\deu.ini\n", "\ndea   de_AT   .\\deu.ini\n",
+                            "\ndec   de_LI   .\\deu.ini\n", "\nfra   fr      .\\enu.ini  (enu fallback)\n",
+                            "\njpn   ja      .\\enu.ini  (enu fallback)\n"})
+        EXPECT_NE(demo.out.find(row), std::string::npos) << row;
+
+    // Five languages, one of whose files is missing, and the English file for British users only.
+    ToolRun five = Run({{"inst.ini", 0,
+                         "[LocalIniFileRef]\r\nenu=.\\enu.ini\r\ndeu=.\\deu.ini\r\nfra=.\\fra.ini\r\n"
+                         "jpn=.\\jpn.ini\r\ncsy=.\\csy.ini\r\nfrc=\r\n"},
+                        {"jpn.ini", -1, "enu.ini"},
+                        {"csy.ini", -1, "deu.ini"}},
+                       "--languages medium");
+    EXPECT_EQ(five.status, 0);
+    for (const char* row :
+         {"\nenu   en      .\\enu.ini\n", "\ndeu   de      .\\deu.ini\n",
+          "\ndes   de_CH   .\\enu.ini  (enu fallback)\n",
+          "\nfra   fr      .\\fra.ini  (cannot be opened: \"can't find ini file\")\n",
+          "\nfrc   fr_CA   .\\enu.ini  (enu fallback)\n", "\njpn   ja      .\\jpn.ini\n",
+          "\ncsy   cs      .\\csy.ini\n", "\nplk   pl      .\\enu.ini  (enu fallback)\n"})
+        EXPECT_NE(five.out.find(row), std::string::npos) << row << five.out;
+    size_t rows = 0;
+    for (char c : five.out) rows += c == '\n';
+    EXPECT_GT(rows, 60u);  // every code, not only those inst.ini names
+
+    ToolRun none = Run({{"inst.ini", 0, "[LocalIniFileRef]\r\ndeu=.\\deu.ini\r\n"}}, "--languages medium");
+    EXPECT_NE(none.out.find("\nenu   en      (none: \"can't find ini file\")\n"), std::string::npos)
+        << none.out;
+}
+
 }  // namespace

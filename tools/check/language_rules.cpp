@@ -148,30 +148,16 @@ std::vector<LanguageFinding> CheckLanguageCodes(const std::vector<LocatorEntry>&
     return findings;
 }
 
-static void CollectLanguageItems(const MenuNode* menu, const std::vector<LocatorEntry>& entries,
-                                 std::vector<UnlistedLanguageItem>* items) {
-    for (int i = 0; i < menu->childCount; i++) {
-        const MenuNode* child = menu->children[i];
-        if (!child) continue;
-        if (child->childCount > 0) {
-            CollectLanguageItems(child, entries, items);
-            continue;
-        }
-        if (!child->itemName[0] || !child->execFile16[0] ||
-            !SameText(child->execFile32, kCommandLanguage))
-            continue;
-        bool named = false;
-        for (const LocatorEntry& e : entries) {
-            named = named || (FindLauncherLanguage(e.code) && SameText(e.path, child->execFile16));
-        }
-        if (!named) items->push_back({child, child->execFile16});
-    }
-}
-
 std::vector<UnlistedLanguageItem> UnlistedLanguageItems(const MenuNode* root,
                                                         const std::vector<LocatorEntry>& entries) {
     std::vector<UnlistedLanguageItem> items;
-    if (root) CollectLanguageItems(root, entries, &items);
+    for (const MenuNode* item : LanguageItems(root)) {
+        bool named = false;
+        for (const LocatorEntry& e : entries) {
+            named = named || (FindLauncherLanguage(e.code) && SameText(e.path, item->execFile16));
+        }
+        if (!named) items.push_back({item, item->execFile16});
+    }
     return items;
 }
 
