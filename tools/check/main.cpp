@@ -5,10 +5,10 @@
 // when the launcher would not show a menu (or, with --strict, on any warning), 2 when a file
 // could not be read.
 #include "check/definition_check.h"
+#include "check/language_check.h"
 #include "check/language_rules.h"
 #include "check/locator_check.h"
 #include "check/lookup.h"
-#include "check/menu_check.h"
 #include "check/report.h"
 
 #include "common/medium.h"
@@ -148,17 +148,7 @@ static void CheckFile(Run* run, const std::string& path, const std::string& name
                       const std::vector<LocatorEntry>* entries = nullptr) {
     ResetScreenState();
     FileReport report = CheckDefinitionFile(name, path, options, &run->lookups);
-    if (entries) {
-        for (const UnlistedLanguageItem& u : UnlistedLanguageItems(screenState.root, *entries)) {
-            const DefinitionLook& look = LookUpDefinition(&run->lookups, u.path);
-            // A file that would not switch has a language warning of its own.
-            if (!look.opens || look.outcome != ValidationPassed || look.treeFailed) continue;
-            AddWarning(&report, ValueLine(report, u.item, kKeyExecFile16), "unlisted-language",
-                       ValueName(u.item, kKeyExecFile16) + " \"" + u.path +
-                           "\" is named by no language code in inst.ini: its users start in "
-                           "another language's menu");
-        }
-    }
+    if (entries) CheckUnlistedLanguages(&report, &run->lookups, *entries);
     Print(run, report);
 }
 
