@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Runs one libFuzzer target on its seed corpus and reports what it did.
 
-    run_fuzz.py --seconds 20 --seeds SEEDS TARGET           # the short run of CI (ctest -L fuzz)
-    run_fuzz.py --runs 10000000 --parallel 4 --seeds SEEDS TARGET [--corpus DIR]
+    run_fuzz.py --runs 20000 --seeds SEEDS TARGET           # the short run of CI (ctest -L fuzz)
+    run_fuzz.py --seconds 1800 --parallel 4 --seeds SEEDS TARGET [--corpus DIR]   # a long search
 
-A fixed time (--seconds) or a number of executions in all (--runs, split over --parallel
-processes with their own random seeds, from --seed on, and a shared corpus folder). New inputs go
-to --corpus, a temporary folder by default, never to the seed folder. Prints one line per process
-and a total:
+A number of executions in all (--runs) or a time (--seconds), shared by --parallel processes
+with their own random seeds (from --seed on) and one corpus folder. With --runs and one process
+the same tree gives the same verdict on any machine, however loaded: the short runs use that; a
+time is for the long searches, whose reach depends on the machine. New inputs go to --corpus, a
+temporary folder by default, never to the seed folder. Prints one line per process and a total:
 executions, seconds, executions per second. Exit status 0 when no process found a crash, a leak,
 a timeout or an out-of-memory input; 1 otherwise, with the input that did it kept under
 --artifacts (fuzz-artifacts in the current folder by default).
