@@ -13,8 +13,15 @@ static const int kCoreHeaderSize = 12;
 static const int kLongestHeader = 124;
 // Information headers longer than this are not pictures but damage.
 static const DWORD kMaxHeaderSize = 4096;
-// Pictures whose pixels need more than this are refused before anything is allocated.
-static const unsigned long long kMaxPixelBytes = 0x40000000ull;
+// Pictures of more pixels than this (4096 x 2048, a 3840 x 2160 screen) are too large to be
+// shown: the held picture, the screen bitmap and the window each hold them, at up to four bytes a
+// pixel, and the program stays well within 256 MB. They are refused before anything is allocated.
+static const unsigned long long kMaxPicturePixels = 1ull << 23;
+// The most the held pixels (or run-length encoded stream) may take: a 32-bit picture of the most
+// pixels; an encoded stream of the largest picture needs far less.
+static const unsigned long long kMaxPixelBytes = 4 * kMaxPicturePixels;
+// The furthest a file is read (the seek calls take a LONG).
+static const LONG kMaxFileOffset = 0x7FFFFFFF;
 
 // What a load has learned of a file before it touches the held DIB.
 struct PictureFile {
@@ -121,8 +128,9 @@ static DWORD CompressedSize(HFILE file, const PictureFile& picture) {
     LONG end = _llseek(file, 0, FILE_END);
     if (here == HFILE_ERROR || end == HFILE_ERROR || _llseek(file, here, FILE_BEGIN) == HFILE_ERROR)
         return 0;
-    LONG start = picture.pixelOffset ? static_cast<LONG>(picture.pixelOffset)
-                                     : here + static_cast<LONG>(4 * picture.fileColourCount);
+    // In 64 bits: an offset or a colour count from the header can lie anywhere past the file.
+    long long start = picture.pixelOffset ? static_cast<long long>(picture.pixelOffset)
+                                          : here + 4ll * picture.fileColourCount;
     return end > start ? static_cast<DWORD>(end - start) : 0;
 }
 
@@ -147,7 +155,9 @@ static PictureFault SizePicture(HFILE file, PictureFile* picture) {
 
     unsigned long long rowBytes = (static_cast<unsigned long long>(header.biBitCount) * width + 31) / 32 * 4;
     unsigned long long pixelBytes = rowBytes * static_cast<unsigned long long>(height);
-    if (pixelBytes > kMaxPixelBytes) return PictureTooLarge;
+    if (static_cast<unsigned long long>(width) * height > kMaxPicturePixels ||
+        pixelBytes > kMaxPixelBytes)
+        return PictureTooLarge;
 
     header.biSize = kDibHeaderSize;
     header.biHeight = height;
@@ -174,6 +184,8 @@ static PictureFault ReadPictureHeader(HFILE file, PictureFile* picture) {
     if (_lread(file, fileHeader, kFileHeaderSize) != kFileHeaderSize) return PictureNoFileHeader;
     if (ReadWord(fileHeader) != kBitmapSignature) return PictureNotBmp;
     picture->pixelOffset = ReadDword(fileHeader + 10);
+    // No file the calls can seek in is that long; the pixels would lie past its end.
+    if (picture->pixelOffset > static_cast<DWORD>(kMaxFileOffset)) return PictureShortPixels;
 
     BYTE info[kLongestHeader];
     if (_lread(file, info, kDibHeaderSize) != kDibHeaderSize) return PictureNoInfoHeader;

@@ -23,7 +23,7 @@ enum PictureFault {
     PictureBitCount,       // a depth other than 1, 4, 8, 16, 24 or 32 bits per pixel
     PictureCompressed,     // compressed, or bit fields other than the standard ones
     PictureBadSize,        // a width or height of 0 or above 65535
-    PictureTooLarge,       // pixels of more than 1 GB
+    PictureTooLarge,       // more than 8,388,608 pixels, or an encoded stream over 32 MB
     PictureShortPixels,    // the file ends before the rows that the header promises
     PictureNoMemory,
 };

@@ -67,7 +67,7 @@ static const struct {
      "is a BMP file of a depth that is not read (only 1, 4, 8, 16, 24 and 32 bits)"},
     {PictureCompressed, "uses a compression the launcher does not read (only RLE8 at 8 bits and RLE4 at 4 bits, stored bottom-up; or save it uncompressed)"},
     {PictureBadSize, "is a BMP file of width or height 0, or above 65535"},
-    {PictureTooLarge, "is a BMP file too large to be held (more than 1 GB of pixels)"},
+    {PictureTooLarge, "is a BMP file too large to be shown (more than 8,388,608 pixels)"},
     {PictureShortPixels, "is a BMP file cut short: it ends before the rows its header promises"},
     {PictureNoMemory, "cannot be read for want of memory"},
 };
