@@ -555,10 +555,10 @@ static BOOL BMP_Fill(DCOBJ* dest, const SURFACE& surface, int64_t x, int64_t y, 
     int64_t x0, x1, y0, y1;
     BMP_ClipSpan(x, surface.width, x, surface.width, width, &x0, &x1);
     BMP_ClipSpan(y, surface.height, y, surface.height, height, &y0, &y1);
+    if (x0 >= x1 || y0 >= y1) return TRUE;
     for (int64_t row = y0; row < y1; row++)
         std::fill_n(surface.pixels + (y + row) * surface.width + x + x0, x1 - x0, pixel);
-    if (x0 < x1 && y0 < y1)
-        DC_Touched(dest, RECT{LONG(x + x0), LONG(y + y0), LONG(x + x1), LONG(y + y1)});
+    DC_Touched(dest, RECT{LONG(x + x0), LONG(y + y0), LONG(x + x1), LONG(y + y1)});
     return TRUE;
 }
 

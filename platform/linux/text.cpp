@@ -162,6 +162,8 @@ static void TEXT_Fill(TEXT_TARGET& target, RECT r, uint32_t pixel) {
     r = SCALE_DeviceRect(r, {0, 0}, target.surface.scale);
     r = {std::max(r.left, target.clip.left), std::max(r.top, target.clip.top),
          std::min(r.right, target.clip.right), std::min(r.bottom, target.clip.bottom)};
+    // A rectangle wholly left or right of the clip, or reversed, is empty after clipping.
+    if (r.left >= r.right || r.top >= r.bottom) return;
     for (LONG y = r.top; y < r.bottom; y++)
         std::fill(target.surface.pixels + y * target.surface.width + r.left,
                   target.surface.pixels + y * target.surface.width + r.right, pixel);
