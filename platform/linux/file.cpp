@@ -72,26 +72,33 @@ static DWORD FILE_SetError(int errnoValue, const std::string& path) {
     return error;
 }
 
-// Opens a native path; a folder cannot be opened as a file (ERROR_ACCESS_DENIED, as on Win32), nor
-// can a FIFO or a socket, which Windows file systems do not have. The open never waits: opening a
-// FIFO for reading would wait for a writer without end, so the open is non-blocking and the flag
-// is cleared again on what is kept.
+// Opens a native path. Only regular files are files here: a folder cannot be opened as one
+// (ERROR_ACCESS_DENIED, as on Win32), and a device, FIFO or socket, which a Windows file system
+// does not hold where files are, is missing (ERROR_FILE_NOT_FOUND): reading a terminal or a FIFO
+// would wait without end, and a device can stand behind any name (a symbolic link on a medium).
+// Such a name is looked at before it is opened, so that nothing but a regular file or a folder is
+// ever opened (opening a device can itself do something, as /dev/ptmx makes a terminal); the open
+// never waits and never takes a controlling terminal, and what it opened is checked again, since
+// the name may have changed in between. The non-blocking flag is cleared on what is kept.
 static FILEOBJ* FILE_Open(const std::string& path, int flags, mode_t mode, bool read, bool write) {
     if (path.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return nullptr;
     }
-    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0) {
         FILE_SetError(errno, path);
         return nullptr;
     }
-    struct stat info;
-    bool plain = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISFIFO(info.st_mode) &&
-                 !S_ISSOCK(info.st_mode);
-    if (!plain || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(regular || S_ISDIR(info.st_mode) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
     auto* file = new FILEOBJ;
