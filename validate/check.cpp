@@ -171,6 +171,15 @@ static ValidationOutcome RunChecks(const char* filePath) {
         ReleaseDefinitionLines();
         return ValidationFatal;
     }
+    // The required keys are read through the profile reader, which answers every key of a file it
+    // cannot read (it ran out of memory) with the default: that would read as keys missing from a
+    // good file. The file has a [Main] header, so a readable file has at least one section.
+    char sectionNames[16];  // a list cut short answers its size less two
+    if (GetPrivateProfileStringA(nullptr, nullptr, "", sectionNames, sizeof sectionNames,
+                                 filePath) == 0) {
+        ReleaseDefinitionLines();
+        return ValidationNoMemory;
+    }
     MainPass();
     LeadingPass();
     CheckSectionKeys(filePath, kMainHeader, kMainSection, definitionLines.mainLine + 1);

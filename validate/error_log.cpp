@@ -91,7 +91,8 @@ void AppendError(int code, int lineNumber, const char* detail) {
     size_t textLength = std::strlen(text), detailLength = std::strlen(detail);
     size_t separator = errorLog.length ? 2 : 0;
     size_t extra = separator + static_cast<size_t>(prefixLength) + textLength + detailLength;
-    if (extra > 0x7FFFFFFFu || !GrowRecords() || !GrowLog(static_cast<DWORD>(extra))) {
+    if (errorLog.entries >= kMaxLogEntries || extra > 0x7FFFFFFFu || !GrowRecords() ||
+        !GrowLog(static_cast<DWORD>(extra))) {
         return;  // entry dropped
     }
     errorLog.records[errorLog.entries] = {code, lineNumber,

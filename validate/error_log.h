@@ -66,9 +66,14 @@ enum ValidationOutcome {
     ValidationNoMemory,
 };
 
+// The most entries a log holds: a file of damage can give millions, whose log alone would take
+// hundreds of megabytes; the errors after these are counted but not logged.
+constexpr int kMaxLogEntries = 100000;
+
 // Adds the entry "ERROR: line N " + the code's text (unless it is " ") + detail (unless null) to
 // errorLog. The detail is copied as it is, never used as a format. When memory for the grown log
-// cannot be had, the entry is dropped and the earlier entries are kept. Counts nothing.
+// cannot be had, or the log holds kMaxLogEntries, the entry is dropped and the earlier entries are
+// kept. Counts nothing.
 void AppendError(int code, int lineNumber, const char* detail);
 
 // What every check of the validator calls: AppendError, and one more in errorCount when the code

@@ -14,6 +14,12 @@ ValidatorState validatorState;
 DefinitionLines definitionLines;
 
 constexpr int kSlotScan = 1024;  // bytes scanned for the end of one slot
+// A bigger file, or one of more lines, is not a menu but damage or a mistake (a disk image named
+// as the menu): it cannot be read, as a file that cannot be opened. Both are twice and more what
+// the biggest menus made hold (8 MB in 190,000 lines), and checking a file within them holds
+// well under 256 MB.
+constexpr DWORD kMaxDefinitionBytes = 16u << 20;
+constexpr int kMaxDefinitionLines = 1 << 19;
 
 static void FreeBlock(HGLOBAL* block) {
     if (*block) {
@@ -101,7 +107,7 @@ static void SplitSlots(DefinitionLines* d) {
 static LoadResult PrepareSlots(void) {
     DefinitionLines* d = &definitionLines;
     size_t feeds = static_cast<size_t>(std::count(d->text, d->text + d->size, '\n'));
-    if (feeds >= 0x7FFFFFF0u) return LoadNoMemory;
+    if (feeds >= static_cast<size_t>(kMaxDefinitionLines)) return LoadOpenFailed;
     d->lineCount = static_cast<int>(feeds) + 1;
     SIZE_T count = static_cast<SIZE_T>(d->lineCount);
     if (count > static_cast<SIZE_T>(-1) / sizeof(char*)) return LoadNoMemory;
@@ -119,7 +125,7 @@ static LoadResult PrepareSlots(void) {
 static LoadResult StartLoading(DWORD size) {
     ReleaseDefinitionLines();
     errorCount = 0;
-    if (size == 0xFFFFFFFFu) return LoadOpenFailed;
+    if (size == 0xFFFFFFFFu || size > kMaxDefinitionBytes) return LoadOpenFailed;
     definitionLines.size = size;
     definitionLines.text =
         static_cast<char*>(AllocateLocked(static_cast<SIZE_T>(size) + 1, &definitionLines.block));

@@ -90,6 +90,7 @@ struct PROFILE_STATE {
     uint64_t codePageBurst = 0;  // the burst codePage was taken in
     UINT codePage = 0;        // the ANSI code page of this burst
     bool caching = true;      // off only while a benchmark measures the reader without it
+    bool outOfMemory = false;  // TEST_SetProfileOutOfMemory
     unsigned long long lookups = 0;  // times the file system was asked for a file's identity
 };
 static PROFILE_STATE PROFILE_state;
@@ -324,12 +325,28 @@ static bool PROFILE_SameFile(const PROFILE_FILE& file, const struct stat& info, 
            file.modified.tv_nsec == info.st_mtim.tv_nsec && file.codePage == codePage;
 }
 
+// The biggest file read, and the most lines: a bigger one is not a settings file but damage or a
+// mistake, and reads as a file that cannot be read (the program's own validator refuses menus
+// beyond these too). A file within them is held in well under 256 MB.
+constexpr size_t PROFILE_MAX_FILE = size_t(16) << 20;
+constexpr size_t PROFILE_MAX_LINES = size_t(1) << 19;
+
+// Lines end at LF, at CR LF and at a CR alone.
+static size_t PROFILE_LineCount(const std::string& bytes) {
+    size_t lines = 0;
+    for (size_t i = 0; i < bytes.size(); i++)
+        lines += bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'));
+    return lines;
+}
+
 // Reads to the end of the file, straight into the string for the size the file had; a file that
-// grows meanwhile is read on to its end.
+// grows meanwhile is read on to its end, unless it grows past PROFILE_MAX_FILE.
 static bool PROFILE_ReadAll(int fd, size_t expected, std::string* bytes) {
+    if (expected > PROFILE_MAX_FILE) return false;
     size_t done = 0;
     bytes->resize(expected + 1);  // one byte over: the end of the file shows as a read of 0
     for (;;) {
+        if (done > PROFILE_MAX_FILE) return false;
         if (done == bytes->size()) bytes->resize(bytes->size() * 2);
         ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
         if (got == 0) break;
@@ -352,7 +369,7 @@ static std::unique_ptr<PROFILE_FILE> PROFILE_Load(const std::string& path, UINT 
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
               PROFILE_ReadAll(fd, static_cast<size_t>(info.st_size), &bytes);
     close(fd);
-    if (!ok) return nullptr;
+    if (!ok || PROFILE_LineCount(bytes) > PROFILE_MAX_LINES) return nullptr;
     auto file = std::make_unique<PROFILE_FILE>();
     file->path = path;
     file->device = info.st_dev;
@@ -449,6 +466,7 @@ static const PROFILE_FILE* PROFILE_Lookup(LPCSTR fileName) {
 
 // PROFILE_Lookup, with running out of memory anywhere in it answered as an unreadable file.
 static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
+    if (PROFILE_state.outOfMemory) return nullptr;
     try {
         return PROFILE_Lookup(fileName);
     } catch (const std::bad_alloc&) {
@@ -626,6 +644,8 @@ DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
                                DWORD size) {
     return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, nullptr);
 }
+
+void TEST_SetProfileOutOfMemory(bool failing) { PROFILE_state.outOfMemory = failing; }
 
 void TEST_SetProfileCache(bool enabled) {
     PROFILE_state.caching = enabled;

@@ -63,6 +63,19 @@ void TEST_SetAllocationLimit(size_t limitBytes);
 void TEST_FailNextAllocations(int failCount);
 void TEST_ResetAllocationFaults(void);
 
+// Replaces the starting of programs and documents by ShellExecuteA (posix_spawn of a program, or
+// of xdg-open for a document, folder or URL) with a call that gets the arguments, the folder and
+// whether argv[0] is searched on PATH, and answers 0 or an errno as posix_spawn would; null puts
+// posix_spawn back. What ShellExecuteA decides before it starts anything is unchanged: for the
+// fuzz targets, which must start nothing a fuzzed menu names.
+using TEST_SPAWN = int (*)(const std::vector<std::string>& args, const std::string& folder,
+                           bool search);
+void TEST_SetSpawn(TEST_SPAWN spawn);
+
+// Makes the profile reader answer every file (win.ini aside) as it does when it runs out of
+// memory reading it: as a file that cannot be read, every value the default. False lifts it.
+void TEST_SetProfileOutOfMemory(bool failing);
+
 // Turns the profile reader's cache of parsed files off (every GetPrivateProfileStringA reads and
 // parses its file again, the answers unchanged) or back on; for measuring what the cache saves.
 void TEST_SetProfileCache(bool enabled);

@@ -9,6 +9,7 @@
 #include "support/launcher.h"
 #include "support/menu_fixture.h"
 #include "validate/check.h"
+#include "validate/error_log.h"
 
 #include <gtest/gtest.h>
 
@@ -233,11 +234,12 @@ TEST(HostileMenus, AThousandItemNamesFailValidationAndStayCutInTheTree) {
     EXPECT_EQ(TEST_Counts().memoryBlocks, before.memoryBlocks);
 }
 
-// 50 MB: a valid menu followed by comment lines starts as any menu does.
-TEST(HostileMenus, FiftyMegabytesOfCommentsStart) {
+// 15 MB, near the most a definition file may hold: a valid menu followed by comment lines starts
+// as any menu does.
+TEST(HostileMenus, FifteenMegabytesOfCommentsStart) {
     std::string text = Menu("A", Section("A"));
     std::string line = ";" + std::string(1000, 'c') + "\r\n";
-    while (text.size() < (50u << 20)) text += line;
+    while (text.size() < (15u << 20)) text += line;
     Launcher launcher;
     WriteFixture(launcher, text);
     ASSERT_TRUE(launcher.start(".\\enu.ini"));
@@ -247,14 +249,14 @@ TEST(HostileMenus, FiftyMegabytesOfCommentsStart) {
     EXPECT_EQ(launcher.desktop.launches.size(), 1u);
 }
 
-// 50 MB of faulty lines: half a million errors. The box lists the first of them, up to 32 KB, then
-// "..." and the summary with the whole count; a box of half a million lines could be neither laid
-// out nor read. The saved log holds every entry.
-TEST(HostileMenus, FiftyMegabytesOfFaultsAreCountedAndSavedWhole) {
+// 15 MB of faulty lines: 150,000 errors. The box lists the first of them, up to 32 KB, then "..."
+// and the summary with the whole count; a box of that many lines could be neither laid out nor
+// read. The saved log holds the first 100,000 entries, the most a log holds.
+TEST(HostileMenus, FifteenMegabytesOfFaultsAreCountedAndTheFirstSaved) {
     std::string text = Menu("A", Section("A"));
     std::string bad = std::string(100, 'x') + "\r\n";  // a key line without "=": error 103
     size_t faults = 0;
-    for (; text.size() < (50u << 20); ++faults) text += bad;
+    for (; text.size() < (15u << 20); ++faults) text += bad;
     Launcher launcher;
     WriteMedium(launcher, text);
     launcher.desktop.boxAnswers = {IDYES};
@@ -267,7 +269,8 @@ TEST(HostileMenus, FiftyMegabytesOfFaultsAreCountedAndSavedWhole) {
     EXPECT_LT(box.size(), 33000u);
     EXPECT_EQ(box.compare(0, 15, "ERROR: line 15 "), 0);
     std::string saved = ReadWholeFile(launcher.dir.file("errors.log"));
-    EXPECT_EQ(Count(saved, "ERROR: line "), faults);
+    ASSERT_GT(faults, static_cast<size_t>(kMaxLogEntries));
+    EXPECT_EQ(Count(saved, "ERROR: line "), static_cast<size_t>(kMaxLogEntries));
     size_t shown = box.find("\r\n...");
     EXPECT_EQ(saved.substr(0, shown), box.substr(0, shown));
     EXPECT_EQ(TEST_Counts().windows, 0);
@@ -310,12 +313,12 @@ struct ClaimRow {
     std::string bytes;
 };
 
-// A sub-menu's picture that claims to be huge: refused (more than 1 GiB of pixels) or not held
-// (the file is short), with Error2 once; the window keeps its size, nothing of the file is kept.
+// A sub-menu's picture that claims to be huge: refused (more than 8,388,608 pixels), with Error2
+// once; the window keeps its size, nothing of the file is kept.
 TEST(HostilePictures, HugeClaimsAreRefusedAndTheWindowStays) {
     const ClaimRow rows[] = {
         {"24 bits, 65535 x 65535", Claiming(MakeBmp(Picture(24, 8, 8)), 65535, 65535)},
-        {"1 bit, 65535 x 65535 (512 MB, then a short read)",
+        {"1 bit, 65535 x 65535 (512 MB)",
          Claiming(MakeBmp(Picture(1, 8, 8)), 65535, 65535)},
         {"24 bits, 65535 x -65535 (top-down)",
          Claiming(MakeBmp(Picture(24, 8, 8)), 65535, 0xFFFF0001u)},
