@@ -191,6 +191,65 @@ def rle_seeds():
         yield bytes([1 if four_bits else 0, 9, 5, 3, 2, 3, 3, 2, 1]) + stream
 
 
+# The pictures of the fuzz targets' medium (fuzz_support.h, FUZZ_WriteMedium).
+MEDIUM_PICTURES = [b"top.bmp", b"sub.bmp", b"rle.bmp", b"small.bmp", b"bad.bmp", b"missing.bmp"]
+MEDIUM_COMMANDS = [b"setup.sh", b"readme.txt", b"folder", b"missing.exe", b"language",
+                   b"http://example.com/"]
+
+
+def on_medium(data, index):
+    """A definition file with its pictures and commands replaced by ones of the fuzz medium."""
+    lines = []
+    for n, line in enumerate(data.split(b"\n")):
+        key = line.split(b"=", 1)[0].strip().upper()
+        if key == b"BACKGROUND":
+            pick = 0 if n == 0 or index == 0 else (index + n) % len(MEDIUM_PICTURES)
+            line = b"Background=" + MEDIUM_PICTURES[pick] + (b"\r" if line.endswith(b"\r") else b"")
+        elif key in (b"EXECFILE32", b"EXECFILE16") and b"language" not in line.lower():
+            command = MEDIUM_COMMANDS[(index + n) % len(MEDIUM_COMMANDS)]
+            line = line.split(b"=", 1)[0] + b"=" + command + (b"\r" if line.endswith(b"\r") else b"")
+        lines.append(line)
+    return b"\n".join(lines)
+
+
+def launcher_seeds(definitions):
+    """Six action bytes (launcher_fuzzer.cpp), then a definition file on the fuzz medium: the
+    Background of [Main] always top.bmp, the others and the commands spread over the medium."""
+    scripts = [bytes([0, 8, 1, 4, 2 | 8 * 0, 1]), bytes([2, 2 | 8 * 3, 7, 2 | 8 * 4, 3, 6]),
+               bytes([9, 1, 17, 4, 2 | 8 * 3, 2 | 8 * 4])]
+    seen = set()
+    for index, data in enumerate(definitions):
+        medium = on_medium(data, index)
+        # [Main]'s picture is the first Background line of the file.
+        first = medium.upper().find(b"BACKGROUND=")
+        if first >= 0:
+            end = medium.find(b"\n", first)
+            end = len(medium) if end < 0 else end
+            cr = b"\r" if medium[end - 1:end] == b"\r" else b""
+            medium = medium[:first] + b"Background=top.bmp" + cr + medium[end:]
+        seed = scripts[index % len(scripts)] + medium
+        if seed not in seen and len(seed) <= 16384:
+            seen.add(seed)
+            yield seed
+
+
+def draw_text_seeds():
+    """Format, rectangle, font height and style (draw_text_fuzzer.cpp), then the text."""
+    DT_CENTER, DT_RIGHT, DT_VCENTER, DT_BOTTOM, DT_WORDBREAK = 1, 2, 4, 8, 16
+    DT_SINGLELINE, DT_EXPANDTABS, DT_NOCLIP, DT_CALCRECT, DT_NOPREFIX = 32, 64, 256, 1024, 2048
+    cases = [
+        (DT_WORDBREAK, (10, 5, 40, 40), 12, 0x03, b"Install the &program now, then &&restart"),
+        (DT_SINGLELINE | DT_VCENTER | DT_CENTER, (0, 0, 64, 48), 20, 0x10, b"&Centre"),
+        (DT_RIGHT | DT_EXPANDTABS, (0, 0, 64, 48), 10, 0x40, b"a\tb\r\nc\td\ne"),
+        (DT_CALCRECT | DT_WORDBREAK, (0, 0, 30, 0), 14, 0x80, b"measure these words"),
+        (DT_NOCLIP | DT_SINGLELINE | DT_BOTTOM, (50, 30, 90, 60), 16, 0x23, b"Past the edge"),
+        (DT_NOPREFIX, (40, 40, 10, 10), 16, 0x01, b"Reversed & box"),
+        (DT_WORDBREAK, (0, 0, 64, 48), 12, 0x00, "Ä € 日本".encode("cp1252", "replace")),
+    ]
+    for flags, rect, height, style, text in cases:
+        yield struct.pack("<Hhhhhbb", flags, *rect, height, style - 256 if style > 127 else style) + text
+
+
 def regressions(source, target):
     """The inputs that once broke a target (fuzz/regressions/TARGET/), kept as seeds so that every
     run tries them first."""
@@ -231,6 +290,11 @@ def main():
     pictures += [(os.path.basename(p), read(p)) for p in small]
     write_corpus(source, out, "background", pictures)
     write_corpus(source, out, "rle", [(None, s) for s in rle_seeds()])
+    write_corpus(source, out, "draw_text", [(None, s) for s in draw_text_seeds()])
+    write_corpus(source, out, "launcher", [(None, s) for s in launcher_seeds(definitions)])
+    locators = fixture_files(source, ["examples/**/inst.ini", "tests/**/inst.ini"])
+    write_corpus(source, out, "check", [(None, on_medium(d, i)) for i, d in enumerate(definitions)] +
+                 [(None, read(p)) for p in locators])
     return 0
 
 

@@ -12,6 +12,7 @@
 #include "address.h"
 #include "linux/desktop.h"
 #include "linux/internal.h"
+#include "linux/testing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,8 +51,11 @@ struct SHELL_STATE {
     std::mutex lock;
     std::vector<SHELL_CHILD> children;
     std::vector<pid_t> helpers;
+    TEST_SPAWN spawn = nullptr;  // TEST_SetSpawn: what starts a program instead of a fork
 };
 static SHELL_STATE SHELL_state;
+
+void TEST_SetSpawn(TEST_SPAWN spawn) { SHELL_state.spawn = spawn; }
 
 constexpr int kUnwatchedLook = 1000;  // milliseconds between looks at children without a pidfd
 
@@ -283,6 +287,7 @@ static const WAIT_SOURCE SHELL_watch{nullptr, SHELL_WatchPrepare, SHELL_WatchChe
 // Starts a program (args[0] a path) in `folder` when it is not empty, with the environment
 // unchanged. Returns 0 or the errno of the failure; a started child is remembered for reaping.
 static int SHELL_Spawn(const std::vector<std::string>& args, const std::string& folder) {
+    if (SHELL_state.spawn) return SHELL_state.spawn(args, folder);
     SHELL_START start{args, folder};
     pid_t pid = 0;
     std::lock_guard<std::mutex> held(SHELL_state.lock);  // a started program is never a helper

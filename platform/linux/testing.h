@@ -63,13 +63,12 @@ void TEST_SetAllocationLimit(size_t limitBytes);
 void TEST_FailNextAllocations(int failCount);
 void TEST_ResetAllocationFaults(void);
 
-// Replaces the starting of programs and documents by ShellExecuteA (posix_spawn of a program, or
-// of xdg-open for a document, folder or URL) with a call that gets the arguments, the folder and
-// whether argv[0] is searched on PATH, and answers 0 or an errno as posix_spawn would; null puts
-// posix_spawn back. What ShellExecuteA decides before it starts anything is unchanged: for the
-// fuzz targets, which must start nothing a fuzzed menu names.
-using TEST_SPAWN = int (*)(const std::vector<std::string>& args, const std::string& folder,
-                           bool search);
+// Replaces the starting of programs and documents by ShellExecuteA (the program, or xdg-open for
+// a document, folder or URL; argv[0] is a path) with a call that gets the arguments and the folder
+// and answers 0 or an errno as the start would; null puts the real start back. What ShellExecuteA
+// decides before it starts anything is unchanged: for the fuzz targets, which must start nothing
+// a fuzzed menu names.
+using TEST_SPAWN = int (*)(const std::vector<std::string>& args, const std::string& folder);
 void TEST_SetSpawn(TEST_SPAWN spawn);
 
 // Makes the profile reader answer every file (win.ini aside) as it does when it runs out of
