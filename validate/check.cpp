@@ -172,11 +172,12 @@ static ValidationOutcome RunChecks(const char* filePath) {
         return ValidationFatal;
     }
     // The required keys are read through the profile reader, which answers every key of a file it
-    // cannot read (it ran out of memory) with the default: that would read as keys missing from a
-    // good file. The file has a [Main] header, so a readable file has at least one section.
-    char sectionNames[16];  // a list cut short answers its size less two
-    if (GetPrivateProfileStringA(nullptr, nullptr, "", sectionNames, sizeof sectionNames,
-                                 filePath) == 0) {
+    // cannot read with the default: when it ran out of memory, that would read as keys missing
+    // from a good file.
+    char sectionNames[16];
+    SetLastError(ERROR_SUCCESS);
+    GetPrivateProfileStringA(nullptr, nullptr, "", sectionNames, sizeof sectionNames, filePath);
+    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) {
         ReleaseDefinitionLines();
         return ValidationNoMemory;
     }

@@ -464,14 +464,20 @@ static const PROFILE_FILE* PROFILE_Lookup(LPCSTR fileName) {
     return cache.front().get();
 }
 
-// PROFILE_Lookup, with running out of memory anywhere in it answered as an unreadable file.
+// PROFILE_Lookup, with running out of memory anywhere in it answered as an unreadable file; the
+// last error then tells which: ERROR_NOT_ENOUGH_MEMORY, or ERROR_FILE_NOT_FOUND for the others.
 static const PROFILE_FILE* PROFILE_Open(LPCSTR fileName) {
-    if (PROFILE_state.outOfMemory) return nullptr;
+    const PROFILE_FILE* file = nullptr;
+    DWORD error = ERROR_NOT_ENOUGH_MEMORY;
     try {
-        return PROFILE_Lookup(fileName);
+        if (!PROFILE_state.outOfMemory) {
+            file = PROFILE_Lookup(fileName);
+            error = ERROR_FILE_NOT_FOUND;
+        }
     } catch (const std::bad_alloc&) {
-        return nullptr;
     }
+    if (!file) SetLastError(error);
+    return file;
 }
 
 void PROFILE_EndBurst(void) { PROFILE_state.burst++; }
@@ -633,7 +639,6 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default
                                       DWORD size, LPCSTR fileName) {
     if (!buffer || size == 0) return 0;
     const PROFILE_FILE* file = fileName ? PROFILE_Open(fileName) : PROFILE_WinIni();
-    if (!file) SetLastError(ERROR_FILE_NOT_FOUND);
     return PROFILE_Answer(file, section, key, defaultValue, buffer, size);
 }
 
