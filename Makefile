@@ -8,7 +8,7 @@
 #                 inimenu-check, not one built here)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: demo test medium build test-linux test-asan test-fuzz test-windows clean
+.PHONY: demo test medium build test-linux test-asan test-fuzz test-windows clean fuzz
 
 demo:
 	scripts/install-deps.sh build
@@ -44,6 +44,21 @@ test-fuzz:
 	cmake --preset linux-fuzz
 	cmake --build --preset linux-fuzz -j $(JOBS)
 	ctest --preset linux-fuzz -j $(JOBS)
+
+# The long search (fuzz/README.md): each fuzz target for FUZZ_SECONDS with FUZZ_JOBS processes,
+# its corpus kept in build/fuzz/corpus, the inputs that break it in build/fuzz/crashes, then the
+# line coverage per file in build/fuzz/coverage.txt. FUZZ_TARGETS picks some of the targets.
+FUZZ_SECONDS ?= 1800
+FUZZ_JOBS ?= 4
+FUZZ_TARGETS ?=
+fuzz:
+	scripts/install-deps.sh test
+	cmake --preset linux-fuzz
+	cmake --build --preset linux-fuzz -j $(JOBS)
+	cmake --preset linux-fuzz-coverage
+	cmake --build --preset linux-fuzz-coverage -j $(JOBS)
+	python3 fuzz/long_search.py --build build/linux-fuzz --coverage-build build/linux-fuzz-coverage \
+	    --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 test-windows:
 	cmake --preset mingw32

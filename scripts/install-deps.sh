@@ -15,7 +15,7 @@ build_pkgs="cmake make g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-
 medium_pkgs="$build_pkgs g++-mingw-w64-i686-posix xorriso python3"
 test_pkgs="$medium_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-droid-fallback
   python3-fonttools xvfb xdotool x11-apps x11-utils imagemagick python3 wine wine32:i386
-  clang-14 libclang-rt-14-dev libinih-dev hyperfine icoutils zip unzip groff-base
+  clang-14 libclang-rt-14-dev llvm-14 libinih-dev hyperfine icoutils zip unzip groff-base
   strace time libx11-dev libxtst6"
 
 # Without Debian's tools: the same needs as programs (command names) and libraries (pkg-config
@@ -25,7 +25,7 @@ build_modules="sdl2 freetype2 fontconfig libpng"
 medium_commands="$build_commands i686-w64-mingw32-g++-posix i686-w64-mingw32-windres xorriso python3
   ldd readelf strip"
 test_commands="$medium_commands wine Xvfb xdotool xwininfo xprop import python3 clang++-14 groff
-  wrestool zip unzip"
+  wrestool zip unzip llvm-cov-14 llvm-profdata-14"
 test_modules="$build_modules gtest gmock benchmark inih"
 
 case "$what" in

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""The long search of make fuzz: every target in turn for a time, then the line coverage of what
+the corpora reach, per source file.
+
+    long_search.py --build build/linux-fuzz [--coverage-build build/linux-fuzz-coverage]
+                   [--seconds 1800] [--jobs 4] [--out build/fuzz] [TARGET ...]
+
+Each target runs for --seconds with --jobs processes (run_fuzz.py), from its seeds and the corpus
+kept from earlier searches in OUT/corpus/TARGET, where the new inputs go too; an input that breaks
+a target goes to OUT/crashes/TARGET. With --coverage-build (the same targets built with clang's
+coverage instrumentation) every target then runs once over its seeds and its corpus, and
+llvm-cov-14 reports the lines reached per file of the program: OUT/coverage.txt, also printed.
+Exit status 1 when any target broke, 0 otherwise.
+"""
+
+import argparse
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+TARGETS = ["validate", "profile", "tree", "text_element", "check_value", "background", "rle",
+           "draw_text", "launcher", "check"]
+# The program's own sources in the report; the fuzz targets themselves are left out.
+REPORTED = ["app", "menu", "nav", "platform", "screen", "state", "tools", "validate"]
+
+
+def search(options, target):
+    corpus = os.path.join(options.out, "corpus", target)
+    crashes = os.path.join(options.out, "crashes", target)
+    os.makedirs(corpus, exist_ok=True)
+    binary = os.path.join(options.build, "fuzz", "inimenu_fuzz_" + target)
+    seeds = os.path.join(options.build, "fuzz", "seeds", target)
+    command = [sys.executable, os.path.join(HERE, "run_fuzz.py"), "--seconds", str(options.seconds),
+               "--parallel", str(options.jobs), "--seeds", seeds, "--corpus", corpus,
+               "--artifacts", crashes, binary, "--", "-detect_leaks=0"]
+    print("== %s: %d s, %d processes" % (target, options.seconds, options.jobs), flush=True)
+    return subprocess.call(command) == 0
+
+
+def coverage(options, targets):
+    profiles = tempfile.mkdtemp(prefix="inimenu-coverage-")
+    binaries = []
+    for target in targets:
+        binary = os.path.join(options.coverage_build, "fuzz", "inimenu_fuzz_" + target)
+        folders = [os.path.join(options.coverage_build, "fuzz", "seeds", target),
+                   os.path.join(options.out, "corpus", target)]
+        folders = [os.path.abspath(f) for f in folders if os.path.isdir(f)]
+        environment = dict(os.environ, LLVM_PROFILE_FILE=os.path.join(profiles, target + "-%p.profraw"))
+        subprocess.call([binary, "-runs=0", "-detect_leaks=0", "-rss_limit_mb=2560"] + folders,
+                        env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        binaries.append(binary)
+    merged = os.path.join(profiles, "all.profdata")
+    subprocess.check_call(["llvm-profdata-14", "merge", "-sparse", "-o", merged]
+                          + glob.glob(os.path.join(profiles, "*.profraw")))
+    sources = [os.path.join(SOURCE, folder) for folder in REPORTED]
+    command = ["llvm-cov-14", "report", "-instr-profile=" + merged, binaries[0]]
+    for binary in binaries[1:]:
+        command += ["-object", binary]
+    report = subprocess.check_output(command + sources, text=True)
+    report = report.replace(SOURCE + os.sep, "")
+    os.makedirs(options.out, exist_ok=True)
+    path = os.path.join(options.out, "coverage.txt")
+    with open(path, "w") as f:
+        f.write(report)
+    print(report)
+    print("line coverage per file: %s" % path)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--coverage-build")
+    parser.add_argument("--seconds", type=int, default=1800)
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--out", default=os.path.join(SOURCE, "build", "fuzz"))
+    parser.add_argument("targets", nargs="*")
+    options = parser.parse_args()
+    targets = options.targets or TARGETS
+    options.out = os.path.abspath(options.out)
+    broken = [t for t in targets if not search(options, t)] if options.seconds > 0 else []
+    if options.coverage_build:
+        coverage(options, targets)
+    if broken:
+        print("broken: %s; the inputs are in %s" % (", ".join(broken),
+                                                    os.path.join(options.out, "crashes")))
+    return 1 if broken else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
