@@ -167,7 +167,9 @@ LoadResult LoadDefinitionLines(const char* filePath) {
     if (file == INVALID_HANDLE_VALUE) return LoadOpenFailed;
     DWORD high = 0;
     DWORD size = GetFileSize(file, &high);
-    LoadResult result = high != 0 ? LoadOpenFailed : StartLoading(size);
+    // A device (a console, a terminal behind a link on the medium) is no file to read a menu from.
+    bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    LoadResult result = high != 0 || !disk ? LoadOpenFailed : StartLoading(size);
     if (result == LoadOk && !ReadAll(file, definitionLines.text, size)) result = LoadOpenFailed;
     CloseHandle(file);
     return FinishLoading(result);

@@ -354,6 +354,12 @@ DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
     return static_cast<DWORD>(size);
 }
 
+// GetFileType: FILE_TYPE_DISK, since only regular files are opened (FILE_Open);
+// FILE_TYPE_UNKNOWN with ERROR_INVALID_HANDLE for a bad handle.
+DWORD WINAPI GetFileType(HANDLE handle) {
+    return FILE_FromHandle(handle) ? FILE_TYPE_DISK : FILE_TYPE_UNKNOWN;
+}
+
 // SetEndOfFile: the file ends at the current position (shorter or longer). FALSE for a handle
 // not open for writing (ERROR_ACCESS_DENIED).
 BOOL WINAPI SetEndOfFile(HANDLE handle) {
