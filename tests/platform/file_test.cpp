@@ -456,17 +456,33 @@ TEST_F(Files, ReadWriteSizeAndEndOfFile) {
     EXPECT_TRUE(CloseHandle(file));
 }
 
-#ifndef _WIN32  // the system's full device
-TEST_F(Files, FullDiskIsAFailure) {
-    HANDLE full = CreateFileA("/dev/full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(full, INVALID_HANDLE_VALUE);
-    DWORD written = 99;
-    char block[4096] = {};
-    EXPECT_FALSE(WriteFile(full, block, sizeof block, &written, nullptr));
-    DWORD error = GetLastError();
-    EXPECT_TRUE(error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) << error;
-    EXPECT_EQ(written, 0u);
-    EXPECT_TRUE(CloseHandle(full));
+#ifndef _WIN32  // the system's devices
+// Only regular files are files: a device, also behind a link, is missing for every disposition,
+// and none is opened (a device can do something when opened, as /dev/ptmx makes a terminal).
+TEST_F(Files, DevicesAreMissingFiles) {
+    fs::create_symlink("/dev/ptmx", Native("Data/terminal.txt"));
+    const struct {
+        const char* name;
+        DWORD access, disposition;
+    } rows[] = {
+        {"/dev/full", GENERIC_WRITE, OPEN_EXISTING},
+        {"/dev/null", GENERIC_WRITE, CREATE_ALWAYS},
+        {"/dev/zero", GENERIC_READ, OPEN_ALWAYS},
+        {"data\\terminal.txt", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetLastError(0);
+        EXPECT_EQ(CreateFileA(row.name, row.access, 0, nullptr, row.disposition, 0, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
+    for (const char* name : {"/dev/null", "/dev/full", "/dev/ptmx", "data\\terminal.txt"}) {
+        SCOPED_TRACE(name);
+        OFSTRUCT info;
+        EXPECT_EQ(OpenFile(name, &info, OF_READWRITE), HFILE_ERROR);
+        EXPECT_EQ(info.nErrCode, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
 }
 #endif
 
