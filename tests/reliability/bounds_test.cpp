@@ -269,6 +269,54 @@ TEST(HostileMediaLauncher, DefinitionFilesBeyondTheBoundsCannotBeRead) {
     }
 }
 
+// Lines in the fixture's definition replaced: every (old, new) pair, each old line whole.
+std::string Replaced(std::vector<std::pair<std::string, std::string>> lines) {
+    std::string definition = FixtureDefinition();
+    for (const auto& [from, to] : lines) {
+        size_t at = definition.find(from + "\r\n");
+        if (at != std::string::npos) definition.replace(at, from.size(), to);
+    }
+    return definition;
+}
+
+// Texts whose underline, strike-out or prefixed letter falls outside the picture or their box, as
+// menus written in good faith have them: every screen is drawn, shown and left, and nothing is
+// drawn outside the window (the sanitizers see any write past the pixels).
+TEST(HostileMediaLauncher, TextsBeyondTheirBoxesDrawWithin) {
+    const std::string explain = "Explain=0,0,Pick an item,Arial,0,,,FFFFFF";
+    const std::string rect = "ExplainRect=150,100,390,180";
+    const std::string first = "ItemName=20,50,First item,Arial,0,16,,FFFFFF";
+    const struct {
+        const char* name;
+        std::string definition;
+    } rows[] = {
+        {"a prefixed word wider than a 60-pixel explanation",
+         Replaced({{explain, "Explain=0,0,Installation&Setup,Arial,0,,,FFFFFF"},
+                   {rect, "ExplainRect=150,100,210,180"}})},
+        {"an underlined item right of the picture",
+         Replaced({{first, "ItemName=390,50,First item,Arial,4,16,,FFFFFF"}})},
+        {"a struck-out item below the picture",
+         Replaced({{first, "ItemName=20,300,First item,Arial,8,16,,FFFFFF"}})},
+        {"a reversed explanation rectangle with an underlined explanation",
+         Replaced({{explain, "Explain=0,0,Pick &an item,Arial,4,,,FFFFFF"},
+                   {rect, "ExplainRect=390,180,150,100"}})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Launcher launcher;
+        WriteFixture(launcher, row.definition);
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        for (const RECT& box : {kFirstItemBox, kSecondItemBox, kExitBox}) {
+            POINT p = Inside(box);
+            launcher.move(p.x, p.y);
+        }
+        launcher.move(300, 20);
+        launcher.repaint();
+        EXPECT_TRUE(launcher.desktop.boxes.empty());
+        EXPECT_EQ(launcher.clientWidth(), 400);
+    }
+}
+
 // A profile reader that runs out of memory must not turn a good file into one of missing keys.
 TEST(HostileMediaLauncher, RunningOutOfMemoryIsNoVerdict) {
     Launcher launcher;
