@@ -265,6 +265,32 @@ def launcher_missing_background(session):
     check_box_text_headless(session, "Menu trouble", "The picture is missing")
 
 
+def launcher_hostile_media(session):
+    """Files that are no menu and no picture end the launcher at once with their box: a sparse
+    definition file of 1 GB cannot be read; a definition file or picture that is a link to
+    /dev/ptmx is a file that is not there."""
+    write_menu(session)
+    with open(os.path.join(session.folder, "menu.ini"), "r+b") as menu:
+        menu.truncate(1 << 30)
+    session.start()
+    check_box(session, "ERROR", "Open file .\\menu.ini failed.")
+    expect_equal(session.wait_exit(), 0, "exit status, a definition file of 1 GB")
+
+    os.remove(os.path.join(session.folder, "menu.ini"))
+    os.symlink("/dev/ptmx", os.path.join(session.folder, "menu.ini"))
+    session.start()
+    check_box(session, "ERROR", "can't find ini file")
+    expect_equal(session.wait_exit(), 0, "exit status, a definition file linked to a device")
+
+    os.remove(os.path.join(session.folder, "menu.ini"))
+    write_menu(session, background=".\\terminal.bmp")
+    os.symlink("/dev/ptmx", os.path.join(session.folder, "terminal.bmp"))
+    session.start()
+    check_box(session, "Menu trouble", "The picture is missing")
+    expect_equal(session.wait_exit(), 0, "exit status, a picture linked to a device")
+    expect_equal(program_windows(session), [], "windows after the end")
+
+
 # -- the screen, navigation and launching ------------------------------------------------------
 #
 # A menu with texts of several fonts, styles and colours on a picture whose colours differ from
@@ -1796,6 +1822,7 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
 
 SCENARIOS.update((f.__name__, f) for f in (launcher_alt_space, launcher_core_header,
                                            launcher_sub_menu_unusable_picture, launcher_long_report))
+SCENARIOS["launcher_hostile_media"] = launcher_hostile_media
 
 
 def main():
