@@ -37,8 +37,9 @@ static void CheckReport(const FileReport& report) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FUZZ_WriteInput(data, size, ".ini");
     FUZZ_SetAnswers(false, nullptr);
+    // Without the listing of the medium, whose thread would make runs differ: every path is
+    // looked up through the file calls.
     Lookups lookups;
-    ListMedium(&lookups);
     ResetScreenState();
     CheckReport(CheckLocator(path));
     ResetScreenState();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -101,9 +102,19 @@ std::string FUZZ_WriteInput(const uint8_t* data, size_t size, const char* extens
     return ".\\" + name;
 }
 
+// Inputs are deleted sixteen inputs late. A file made just after another was deleted can get its
+// inode, and within one tick of the file system's clock also its modification time; of the same
+// size, it would then be the same file to the profile reader, which would answer from what it
+// parsed before, depending on timing. The reader keeps eight files, so by the time a file is
+// deleted none it holds can share its inode.
+static std::deque<std::string> FUZZ_written;
+
 void FUZZ_Remove(const std::string& programPath) {
+    FUZZ_written.push_back(programPath.substr(2));
+    if (FUZZ_written.size() <= 16) return;
     std::error_code ignored;
-    fs::remove(programPath.substr(2), ignored);
+    fs::remove(FUZZ_written.front(), ignored);
+    FUZZ_written.pop_front();
 }
 
 void FUZZ_SetAnswers(bool yes, const char* savePath) {

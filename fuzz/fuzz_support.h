@@ -19,7 +19,7 @@ void FUZZ_Init(bool windows);
 
 // Writes bytes to a new file in the folder and returns its name as the program spells paths
 // (".\name"). Every call gives another name, so the profile reader's cache never answers for an
-// earlier input. FUZZ_Remove deletes it.
+// earlier input. FUZZ_Remove deletes it (a few inputs later).
 std::string FUZZ_WriteInput(const uint8_t* data, size_t size, const char* extension);
 void FUZZ_Remove(const std::string& programPath);
 

@@ -16,6 +16,7 @@ a timeout or an out-of-memory input; 1 otherwise, with the input that did it kep
 
 import argparse
 import os
+import platform
 import re
 import shutil
 import subprocess
@@ -105,10 +106,16 @@ def main():
     if not seeds:
         print("warning: no seed folder %s; starting from an empty corpus" % options.seeds)
 
+    # With a number of runs the address layout is fixed as well: libFuzzer takes the values a
+    # target compares, pointers among them, as material for its mutations, so with a layout that
+    # changes from run to run the same seed would not make the same inputs.
+    fixed_layout = []
+    if options.runs and shutil.which("setarch"):
+        fixed_layout = ["setarch", platform.machine(), "--addr-no-randomize"]
     started = time.monotonic()
     logs = [tempfile.TemporaryFile() for _ in range(options.parallel)]
-    processes = [subprocess.Popen([options.target] + libfuzzer_options(options, i) + [corpus]
-                                  + seeds, stdin=subprocess.DEVNULL, stdout=logs[i],
+    processes = [subprocess.Popen(fixed_layout + [options.target] + libfuzzer_options(options, i)
+                                  + [corpus] + seeds, stdin=subprocess.DEVNULL, stdout=logs[i],
                                   stderr=subprocess.STDOUT)
                  for i in range(options.parallel)]
     statuses = [p.wait() for p in processes]
