@@ -56,11 +56,12 @@ def coverage(options, targets):
     merged = os.path.join(profiles, "all.profdata")
     subprocess.check_call(["llvm-profdata-14", "merge", "-sparse", "-o", merged]
                           + glob.glob(os.path.join(profiles, "*.profraw")))
-    sources = [os.path.join(SOURCE, folder) for folder in REPORTED]
-    command = ["llvm-cov-14", "report", "-instr-profile=" + merged, binaries[0]]
+    # The build records source names relative to the source folder (-ffile-prefix-map).
+    command = ["llvm-cov-14", "report", "-instr-profile=" + merged, "-compilation-dir=" + SOURCE,
+               binaries[0]]
     for binary in binaries[1:]:
         command += ["-object", binary]
-    report = subprocess.check_output(command + sources, text=True)
+    report = subprocess.check_output(command + REPORTED, text=True, cwd=SOURCE)
     report = report.replace(SOURCE + os.sep, "")
     os.makedirs(options.out, exist_ok=True)
     path = os.path.join(options.out, "coverage.txt")
