@@ -81,12 +81,20 @@ static void RedrawFocusedElement(HWND window, HDC dc, bool marked) {
     if (marked && ElementBox(dc, focus, &box)) DrawFocusRect(dc, &box);
 }
 
-// Moves the keyboard focus to code (-1 the menu itself), taking the rectangle along.
+// Moves the keyboard focus to code (-1 the menu itself). The callers see to the rectangle.
 static void MoveFocus(HWND window, HDC dc, HitCode code) {
     if (code == navigationState.focus) return;
-    RedrawFocusedElement(window, dc, false);
     navigationState.focus = code;
     Tell(window, dc, EVENT_OBJECT_FOCUS, code);
+}
+
+// Takes the rectangle off a focused element that is not highlighted (after Back), before the
+// highlight moves; the highlighted element's goes when the highlight leaves it. Putting back only
+// the box that holds the rectangle keeps overlapping elements as the highlight draws them.
+static void UnmarkAside(HWND window, HDC dc) {
+    if (navigationState.focusCues && navigationState.focus != screenState.hovered) {
+        RedrawFocusedElement(window, dc, false);
+    }
 }
 
 // The drawing both sources share. The old element goes back first and the new highlight and the
@@ -123,6 +131,7 @@ void HighlightElement(HWND window, HDC dc, HitCode code) {
     if (code == kHitNothing) GivePointerBack();
     else TakePointer(window);
     HitCode wasHot = HotElement();
+    UnmarkAside(window, dc);
     navigationState.byKeyboard = false;
     MoveHighlight(window, dc, code);
     MakeHot(window, dc, code, wasHot);
@@ -131,6 +140,7 @@ void HighlightElement(HWND window, HDC dc, HitCode code) {
 void HighlightFromKeyboard(HWND window, HDC dc, HitCode code) {
     if (GetCapture() == window) GivePointerBack();
     HitCode wasHot = HotElement();
+    UnmarkAside(window, dc);
     navigationState.byKeyboard = true;
     navigationState.focusCues = true;
     if (code != screenState.hovered) MoveHighlight(window, dc, code);
@@ -167,6 +177,7 @@ void TrackHover(HWND window, HDC dc, int x, int y) {
         if (code == screenState.hovered) {  // the same element, now the mouse's
             TakePointer(window);
             navigationState.byKeyboard = false;
+            if (navigationState.focusCues) RedrawFocusedElement(window, dc, false);
             MakeHot(window, dc, code, kHitNothing);
             return;
         }

@@ -216,6 +216,29 @@ TEST_F(FocusTest, TheFocusRectangleMarksTheKeysElementUntilTheMouseMoves) {
     EXPECT_EQ(DifferentPixels(launcher.pixels(), initial, 400, kSubItemBox), 0);
 }
 
+// Wherever the keys left the highlight and its mark, the mouse's highlight ends as the mouse alone
+// draws it: over overlapping boxes, and when a press without a move takes the keys' element.
+TEST(FocusMark, TheMouseTakingOverEndsAsTheMouseAloneDraws) {
+    std::string definition = FixtureDefinition();
+    definition.replace(definition.find("ItemName=20,70,Second"), 21, "ItemName=20,55,Second");
+    const POINT secondOnly = {30, 68}, firstOnly = {80, 52};
+    auto screen = [&](std::initializer_list<int> keys, POINT rest, POINT to, bool press) {
+        Launcher launcher;
+        WriteFixture(launcher, definition);
+        EXPECT_TRUE(launcher.start(".\\enu.ini"));
+        launcher.move(rest.x, rest.y);
+        Press(launcher, keys);
+        if (press) launcher.press(to.x, to.y);
+        else launcher.move(to.x, to.y);
+        return launcher.pixels();
+    };
+    const POINT nowhere = kNowhere;
+    EXPECT_EQ(screen({VK_DOWN}, nowhere, secondOnly, false), screen({}, nowhere, secondOnly, false));
+    EXPECT_EQ(screen({VK_DOWN, VK_DOWN}, nowhere, firstOnly, false), screen({}, nowhere, firstOnly, false));
+    // The pointer resting on the element the keys come back to; the press is where it rests.
+    EXPECT_EQ(screen({VK_UP, VK_DOWN}, secondOnly, secondOnly, true), screen({}, nowhere, secondOnly, false));
+}
+
 // A mouse user never sees the mark: pointing, clicking into a sub-menu and back draw exactly what
 // they drew before.
 TEST_F(FocusTest, TheMouseAloneNeverShowsTheMark) {
