@@ -1,8 +1,8 @@
 // What screen readers are given of the main window. On Windows the client area answers as a
-// Microsoft Active Accessibility object (IAccessible) whose children are the current menu's
-// elements in keyboard order (nav/elements.h): push buttons named by their text, described by
-// their explanation, focused when highlighted, placed at their boxes, whose default action
-// activates them as a click does. Elsewhere there is no accessibility bridge to answer.
+// Microsoft Active Accessibility object (IAccessible) over the accessible model of
+// app/accessible_model.h: the static texts and the current menu's elements as its children, and
+// the events the navigation raises (nav/hover.h). Elsewhere there is no accessibility bridge to
+// answer yet.
 #pragma once
 
 #include "winapi.h"

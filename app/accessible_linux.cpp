@@ -1,5 +1,5 @@
-// SDL2 offers no bridge to the desktop's accessibility services, so a screen reader sees the
-// window and its title only; the object WM_GETOBJECT would give is Windows' own.
+// SDL2 offers no bridge to the desktop's accessibility services, so a screen reader finds nothing
+// of the window; the accessible model (app/accessible_model.h) is there for one.
 #include "app/accessible.h"
 
 LRESULT AnswerGetObject(HWND window, WPARAM flags, LPARAM objectId) {

@@ -1,15 +1,13 @@
 // The menu as Windows screen readers see it: the client area's Microsoft Active Accessibility
-// object. Its children are simple elements, the current menu's elements in keyboard order, known
-// by their place in that order (child id 1, 2, ...); every answer is read from the screen's state
-// at the moment it is asked, so one object stays right across changes of menu.
+// object, a thin COM face over the accessible model (app/accessible_model.h), which says what the
+// children are, how they are numbered and what each answers. Every answer is read from the
+// screen's state at the moment it is asked, so one object stays right across changes of menu.
 //
 // oleacc (and with it COM) is loaded when a screen reader first asks, not at start-up: most runs
 // of a disc's menu never ask, and the menu should come up at once.
 #include "app/accessible.h"
 
-#include "app/wndproc.h"
-#include "nav/elements.h"
-#include "nav/hover.h"
+#include "app/accessible_model.h"
 #include "state/screen_state.h"
 
 #include <oleacc.h>
@@ -62,17 +60,28 @@ HRESULT MakeBstr(const char* text, BSTR* out) {
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-// Navigation from one child to a neighbour, or from the object to its first or last child.
+// Every direction of accNavigate as a step of the model: the spatial ones follow the reading order.
 struct Step {
     LONG direction;
-    bool fromSelf;
-    int by;  // +1 next, -1 previous; for fromSelf: +1 the first child, -1 the last
+    AccessibleStep step;
 };
 const Step kSteps[] = {
-    {NAVDIR_FIRSTCHILD, true, +1}, {NAVDIR_LASTCHILD, true, -1}, {NAVDIR_NEXT, false, +1},
-    {NAVDIR_DOWN, false, +1},      {NAVDIR_RIGHT, false, +1},    {NAVDIR_PREVIOUS, false, -1},
-    {NAVDIR_UP, false, -1},        {NAVDIR_LEFT, false, -1},
+    {NAVDIR_FIRSTCHILD, kStepFirstChild}, {NAVDIR_LASTCHILD, kStepLastChild},
+    {NAVDIR_NEXT, kStepNext},             {NAVDIR_DOWN, kStepNext},
+    {NAVDIR_RIGHT, kStepNext},            {NAVDIR_PREVIOUS, kStepPrevious},
+    {NAVDIR_UP, kStepPrevious},           {NAVDIR_LEFT, kStepPrevious},
 };
+
+HRESULT Result(AccessibleAnswer answer) {
+    switch (answer) {
+        case kAnswerDone: return S_OK;
+        case kAnswerNone: return S_FALSE;
+        case kAnswerInvalid: return E_INVALIDARG;
+        case kAnswerUnavailable: return E_FAIL;
+        case kAnswerUnsupported:
+        default: return DISP_E_MEMBERNOTFOUND;
+    }
+}
 
 class MenuAccessible final : public IAccessible {
 public:
@@ -134,62 +143,57 @@ public:
     STDMETHODIMP get_accChildCount(LONG* count) override {
         if (!count) return E_POINTER;
         if (!Alive()) return RPC_E_DISCONNECTED;
-        HitCode elements[kMaxElements];
-        *count = WithDc([&](HDC dc) { return ListElements(dc, elements); });
+        *count = WithDc([&](HDC dc) { return AccessibleChildCount(dc); });
         return S_OK;
     }
     // The children are simple elements: they have no object of their own.
     STDMETHODIMP get_accChild(VARIANT child, IDispatch** object) override {
         if (!object) return E_POINTER;
         *object = nullptr;
-        HitCode code;
-        HRESULT known = Resolve(child, &code);
+        AccessibleChild found;
+        HRESULT known = Resolve(child, &found);
         if (FAILED(known)) return known;
-        return code == kHitNothing ? E_INVALIDARG : S_FALSE;
+        return found.role == kAccessibleClient ? E_INVALIDARG : S_FALSE;
     }
 
     // IAccessible: the properties of the object (CHILDID_SELF) and of each child
     STDMETHODIMP get_accName(VARIANT child, BSTR* name) override {
-        return Text(child, name, [&](HDC dc, HitCode code, char* text, int size) {
-            if (code == kHitNothing) GetWindowTextA(window_, text, size);
-            else ElementText(dc, code, text, size);
+        return Text(child, name, [&](HDC dc, const AccessibleChild& found, char* text, int size) {
+            AccessibleName(window_, dc, found, text, size);
         });
     }
     STDMETHODIMP get_accDescription(VARIANT child, BSTR* description) override {
-        return Text(child, description, [&](HDC dc, HitCode code, char* text, int size) {
-            if (code != kHitNothing) ElementExplanation(dc, code, text, size);
+        return Text(child, description, [&](HDC dc, const AccessibleChild& found, char* text, int size) {
+            AccessibleDescription(dc, found, text, size);
         });
     }
     STDMETHODIMP get_accDefaultAction(VARIANT child, BSTR* action) override {
         if (!action) return E_POINTER;
         *action = nullptr;
-        HitCode code;
-        HRESULT known = Resolve(child, &code);
+        AccessibleChild found;
+        HRESULT known = Resolve(child, &found);
         if (FAILED(known)) return known;
-        if (code == kHitNothing) return DISP_E_MEMBERNOTFOUND;
-        return MakeBstr("Activate", action);
+        const char* name = AccessibleDefaultAction(found);
+        return name ? MakeBstr(name, action) : DISP_E_MEMBERNOTFOUND;
     }
     STDMETHODIMP get_accRole(VARIANT child, VARIANT* role) override {
         if (!role) return E_POINTER;
-        HitCode code;
-        HRESULT known = Resolve(child, &code);
+        AccessibleChild found;
+        HRESULT known = Resolve(child, &found);
         if (FAILED(known)) return known;
         role->vt = VT_I4;
-        role->lVal = code == kHitNothing ? ROLE_SYSTEM_CLIENT : ROLE_SYSTEM_PUSHBUTTON;
+        role->lVal = found.role == kAccessibleClient       ? ROLE_SYSTEM_CLIENT
+                     : found.role == kAccessibleStaticText ? ROLE_SYSTEM_STATICTEXT
+                                                           : ROLE_SYSTEM_PUSHBUTTON;
         return S_OK;
     }
-    // The highlighted element is the focused one while the window has the keyboard focus; with a
-    // box of the menu up, the elements cannot be used.
     STDMETHODIMP get_accState(VARIANT child, VARIANT* state) override {
         if (!state) return E_POINTER;
-        HitCode code;
-        HRESULT known = Resolve(child, &code);
+        AccessibleChild found;
+        HRESULT known = Resolve(child, &found);
         if (FAILED(known)) return known;
-        bool highlighted = code == kHitNothing ? !Highlighted() : code == screenState.hovered;
-        bool focused = GetFocus() == window_ && highlighted;
         state->vt = VT_I4;
-        state->lVal = STATE_SYSTEM_FOCUSABLE | (focused ? STATE_SYSTEM_FOCUSED : 0);
-        if (code != kHitNothing && !IsWindowEnabled(window_)) state->lVal |= STATE_SYSTEM_UNAVAILABLE;
+        state->lVal = static_cast<LONG>(WithDc([&](HDC dc) { return AccessibleState(window_, dc, found); }));
         return S_OK;
     }
     STDMETHODIMP get_accValue([[maybe_unused]] VARIANT child, BSTR* value) override {
@@ -215,9 +219,10 @@ public:
         if (!focus) return E_POINTER;
         focus->vt = VT_EMPTY;
         if (!Alive()) return RPC_E_DISCONNECTED;
-        if (GetFocus() != window_) return S_FALSE;
+        LONG id = WithDc([&](HDC dc) { return AccessibleFocus(window_, dc); });
+        if (id < 0) return S_FALSE;
         focus->vt = VT_I4;
-        focus->lVal = Highlighted() ? Position(screenState.hovered) : CHILDID_SELF;
+        focus->lVal = id;
         return S_OK;
     }
     STDMETHODIMP get_accSelection(VARIANT* selection) override {
@@ -226,16 +231,16 @@ public:
     }
     STDMETHODIMP accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
         if (!left || !top || !width || !height) return E_POINTER;
-        HitCode code;
-        HRESULT known = Resolve(child, &code);
+        AccessibleChild found;
+        HRESULT known = Resolve(child, &found);
         if (FAILED(known)) return known;
-        RECT box = {};
-        if (code == kHitNothing) GetClientRect(window_, &box);
-        else WithDc([&](HDC dc) { return ElementBox(dc, code, &box); });
-        POINT corner = {box.left, box.top};
-        ClientToScreen(window_, &corner);
-        *left = corner.x;
-        *top = corner.y;
+        RECT box;
+        WithDc([&](HDC dc) {
+            AccessibleLocation(window_, dc, found, &box);
+            return 0;
+        });
+        *left = box.left;
+        *top = box.top;
         *width = box.right - box.left;
         *height = box.bottom - box.top;
         return S_OK;
@@ -244,43 +249,40 @@ public:
         if (!child) return E_POINTER;
         child->vt = VT_EMPTY;
         if (!Alive()) return RPC_E_DISCONNECTED;
-        POINT point = {x, y};
-        RECT client;
-        ScreenToClient(window_, &point);
-        GetClientRect(window_, &client);
-        if (!PtInRect(&client, point)) return S_FALSE;
-        HitCode code = WithDc([&](HDC dc) { return HitTest(window_, dc, point.x, point.y); });
+        LONG id = WithDc([&](HDC dc) { return AccessibleHitTest(window_, dc, POINT{x, y}); });
+        if (id < 0) return S_FALSE;
         child->vt = VT_I4;
-        child->lVal = Position(code);  // CHILDID_SELF for no listed element
+        child->lVal = id;
         return S_OK;
     }
     STDMETHODIMP accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
         if (!end) return E_POINTER;
         end->vt = VT_EMPTY;
-        HitCode code;
-        HRESULT known = Resolve(start, &code);
+        AccessibleChild found;
+        HRESULT known = Resolve(start, &found);
         if (FAILED(known)) return known;
-        LONG count = 0;
-        get_accChildCount(&count);
         for (const Step& step : kSteps) {
             if (step.direction != direction) continue;
-            if (step.fromSelf != (code == kHitNothing)) return E_INVALIDARG;
-            LONG to = step.fromSelf ? (step.by > 0 ? 1 : count) : start.lVal + step.by;
-            if (to < 1 || to > count) return S_FALSE;
-            end->vt = VT_I4;
-            end->lVal = to;
-            return S_OK;
+            LONG to = 0;
+            AccessibleAnswer answer =
+                WithDc([&](HDC dc) { return AccessibleNavigate(dc, start.lVal, step.step, &to); });
+            if (answer == kAnswerDone) {
+                end->vt = VT_I4;
+                end->lVal = to;
+            }
+            return Result(answer);
         }
         return DISP_E_MEMBERNOTFOUND;
     }
 
     // IAccessible: actions, carried out from the message loop (wndproc.h)
-    STDMETHODIMP accDoDefaultAction(VARIANT child) override {
-        return Request(child, kMsgActivateElement);
-    }
+    STDMETHODIMP accDoDefaultAction(VARIANT child) override { return Request(child, false); }
+    // The elements take the focus; nothing here is selectable, so the selection flags that come
+    // with SELFLAG_TAKEFOCUS change nothing.
     STDMETHODIMP accSelect(LONG flags, VARIANT child) override {
-        if (flags != SELFLAG_TAKEFOCUS) return DISP_E_MEMBERNOTFOUND;
-        return Request(child, kMsgHighlightElement);
+        if (flags & ~SELFLAG_VALID) return E_INVALIDARG;
+        if (!(flags & SELFLAG_TAKEFOCUS)) return DISP_E_MEMBERNOTFOUND;
+        return Request(child, true);
     }
     STDMETHODIMP put_accName([[maybe_unused]] VARIANT child, [[maybe_unused]] BSTR name) override {
         return E_NOTIMPL;
@@ -293,8 +295,6 @@ private:
     // The menu is there to be asked about while the window lives and has a menu on screen.
     bool Alive() const { return IsWindow(window_) && screenState.current; }
 
-    bool Highlighted() const { return Position(screenState.hovered) != CHILDID_SELF; }
-
     template <typename Use>
     auto WithDc(Use use) const -> decltype(use(HDC{})) {
         HDC dc = GetDC(window_);
@@ -303,48 +303,35 @@ private:
         return result;
     }
 
-    LONG Position(HitCode code) const {
-        return WithDc([&](HDC dc) { return ElementPosition(dc, code); });
-    }
-
-    // The element a child id names, kHitNothing for the object itself (CHILDID_SELF).
-    HRESULT Resolve(const VARIANT& child, HitCode* code) const {
+    // What a child id names (the client for CHILDID_SELF).
+    HRESULT Resolve(const VARIANT& child, AccessibleChild* found) const {
         if (!Alive()) return RPC_E_DISCONNECTED;
         if (child.vt != VT_I4) return E_INVALIDARG;
-        *code = kHitNothing;
-        if (child.lVal == CHILDID_SELF) return S_OK;
-        HitCode elements[kMaxElements];
-        int count = WithDc([&](HDC dc) { return ListElements(dc, elements); });
-        if (child.lVal < 1 || child.lVal > count) return E_INVALIDARG;
-        *code = elements[child.lVal - 1];
-        return S_OK;
+        bool known = WithDc([&](HDC dc) { return FindAccessibleChild(dc, child.lVal, found); });
+        return known ? S_OK : E_INVALIDARG;
     }
 
     template <typename Fill>
     HRESULT Text(const VARIANT& child, BSTR* out, Fill fill) const {
         if (!out) return E_POINTER;
         *out = nullptr;
-        HitCode code;
-        HRESULT known = Resolve(child, &code);
+        AccessibleChild found;
+        HRESULT known = Resolve(child, &found);
         if (FAILED(known)) return known;
         char text[kValueSize] = "";
         WithDc([&](HDC dc) {
-            fill(dc, code, text, static_cast<int>(sizeof text));
+            fill(dc, found, text, static_cast<int>(sizeof text));
             return 0;
         });
         if (!text[0]) return S_FALSE;
         return MakeBstr(text, out);
     }
 
-    HRESULT Request(const VARIANT& child, UINT message) const {
-        HitCode code;
-        HRESULT known = Resolve(child, &code);
+    HRESULT Request(const VARIANT& child, bool takeFocus) const {
+        AccessibleChild found;
+        HRESULT known = Resolve(child, &found);
         if (FAILED(known)) return known;
-        if (code == kHitNothing) return DISP_E_MEMBERNOTFOUND;
-        if (!IsWindowEnabled(window_)) return E_FAIL;
-        LPARAM menu = reinterpret_cast<LPARAM>(screenState.current);
-        PostMessageA(window_, message, static_cast<WPARAM>(code), menu);
-        return S_OK;
+        return Result(AccessibleRequest(window_, found, takeFocus));
     }
 
     LONG references_ = 1;

@@ -118,6 +118,16 @@ static LRESULT OnChar(HWND window, WPARAM character) {
     return 0;
 }
 
+// The focus back (after a box or dialog, or from another program): screen readers hear the
+// element the keyboard focus is on, not only the window.
+static LRESULT OnSetFocus(HWND window) {
+    if (!screenState.current) return 0;
+    HDC dc = GetDC(window);
+    TellFocusOnWindowFocus(window, dc);
+    ReleaseDC(window, dc);
+    return 0;
+}
+
 static LRESULT OnElementRequest(HWND window, UINT message, HitCode code, LPARAM menu) {
     bool stillShown = menu == reinterpret_cast<LPARAM>(screenState.current);
     if (!stillShown || !IsWindowEnabled(window) || navigationState.acting) return 0;
@@ -163,6 +173,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_LBUTTONUP: return OnButtonUp(window, LOWORD(lParam), HIWORD(lParam));
         case WM_KEYDOWN: return OnKeyDown(window, wParam, lParam);
         case WM_CHAR: return OnChar(window, wParam);
+        case WM_SETFOCUS: return OnSetFocus(window);
         case WM_GETOBJECT: return AnswerGetObject(window, wParam, lParam);
         case kMsgActivateElement:
         case kMsgHighlightElement:

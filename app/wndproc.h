@@ -15,7 +15,8 @@ extern "C" {
 // Handles the main window's messages: creation reads the screen texts and fonts, painting composes
 // the screen, mouse messages drive hover and activation while the window is active, keys and
 // typed characters move the highlight and activate (nav/keyboard.h), the palette messages, the
-// system menu's "About...", WM_GETOBJECT for screen readers (app/accessible.h), and destruction
+// system menu's "About...", WM_GETOBJECT for screen readers (app/accessible.h) and WM_SETFOCUS,
+// which tells them of the focused element again, and destruction
 // releases everything and ends the loop.
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -11,39 +11,49 @@
 #include <cstdio>
 #include <cstring>
 
-// Shows another menu on the picture named background (see SwitchBackground) and tells screen
-// readers that the elements they know are gone and others have come.
-static void ShowScreen(HWND window, HDC dc, const char* background) {
+// Shows another menu on the picture named background (see SwitchBackground), the keys going on
+// from the element from (after Back the item the user came back from; -1 the start), and tells
+// screen readers that the elements they know are gone and others have come, and where the focus
+// is now.
+static void ShowScreen(HWND window, HDC dc, const char* background, HitCode from = kHitNothing) {
+    navigationState.lastHighlighted = from;
     SwitchBackground(window, dc, background);
-    NotifyWinEvent(EVENT_OBJECT_REORDER, window, OBJID_CLIENT, CHILDID_SELF);
+    ShowMenuFocus(window, dc);
 }
 
 // Shows the menu now current: its highlight colour ("NOCOLOR" keeps the one in use) and its
 // picture ("NOFILE" or the picture in use keep the picture), then repaints.
-static void ShowMenu(HWND window, HDC dc, const char* background, const char* colour) {
+static void ShowMenu(HWND window, HDC dc, const char* background, const char* colour,
+                     HitCode from = kHitNothing) {
     if (lstrcmpA(colour, kNoColour) != 0) {
         lstrcpynA(screenState.hoverColour, colour, sizeof screenState.hoverColour);
     }
-    ShowScreen(window, dc, background);
+    ShowScreen(window, dc, background, from);
 }
 
 // The top menu keeps no picture or colour of its own: they are read from [Main] when needed.
-static void ShowTopMenu(HWND window, HDC dc) {
+static void ShowTopMenu(HWND window, HDC dc, HitCode from = kHitNothing) {
     char background[kValueSize];
     char colour[kColourSize];
     GetPrivateProfileStringA(kMainSection, kKeyBackground, kNoFile, background, sizeof background,
                              screenState.definitionPath);
     GetPrivateProfileStringA(kMainSection, kKeyItemColor, kNoColour, colour, sizeof colour,
                              screenState.definitionPath);
-    ShowMenu(window, dc, background, colour);
+    ShowMenu(window, dc, background, colour, from);
 }
 
+// The keys go on from the item of the menu just left.
 static void GoBack(HWND window, HDC dc) {
-    MenuNode* parent = screenState.current->parent;
+    MenuNode* left = screenState.current;
+    MenuNode* parent = left->parent;
+    HitCode from = kHitNothing;
+    for (int i = 0; i < parent->childCount; ++i) {
+        if (parent->children[i] == left) from = i;
+    }
     screenState.current = parent;
     screenState.hovered = kHitRefresh;
-    if (!parent->parent) ShowTopMenu(window, dc);
-    else ShowMenu(window, dc, parent->background, parent->itemColor);
+    if (!parent->parent) ShowTopMenu(window, dc, from);
+    else ShowMenu(window, dc, parent->background, parent->itemColor, from);
 }
 
 // The texts of the new definition file; WindowTitle is not read again, the caption stays.

@@ -10,7 +10,8 @@
 // sub-menu, switch the language, open the current folder, or start the item's command — with the
 // failure message and the open-file dialog when the shell cannot start it. dc is the window's DC.
 // navigationState.acting is set while it runs. A new menu on screen is told to screen readers
-// (EVENT_OBJECT_REORDER).
+// (EVENT_OBJECT_REORDER, then EVENT_OBJECT_FOCUS: see ShowMenuFocus); after Back the keys go on
+// from the item the user came back from.
 void ActivateHit(HWND window, HDC dc, HitCode code);
 
 // The size of the open-file dialog record the recovery passes: the record without the trailing

@@ -24,9 +24,9 @@ static const char* ExplanationValue(HitCode code) {
     return code == kHitExit ? current->exitExp : current->children[code]->explain;
 }
 
-// The display text of a value without its line-break characters (a line break is already a blank
-// and a carriage return); empty for a null or empty value.
-static void DisplayText(HDC dc, const char* value, char* text, int size) {
+// A line break is already a blank and a carriage return in the display text. An '&' marks the
+// character after it (drawn underlined); a last '&' marks nothing and is not drawn.
+void ValueText(HDC dc, const char* value, char* text, int size) {
     if (size <= 0) return;
     text[0] = '\0';
     if (!value || !value[0]) return;
@@ -34,19 +34,24 @@ static void DisplayText(HDC dc, const char* value, char* text, int size) {
     MeasureTextSpec(dc, value, &spec);
     int n = 0;
     for (const char* p = spec.displayText; *p && n < size - 1; ++p) {
+        if (*p == '&' && !*++p) break;
         if (*p != '\r') text[n++] = *p;
     }
     text[n] = '\0';
 }
 
-static bool ShowsText(HDC dc, HitCode code) {
-    FontSlot slot = kSlotNone;
+static bool ValueShowsText(HDC dc, const char* value) {
     char text[kTextLimit + 1];
-    DisplayText(dc, ElementValue(code, &slot), text, sizeof text);
+    ValueText(dc, value, text, sizeof text);
     for (const char* p = text; *p; ++p) {
         if (*p != ' ' && *p != '\t') return true;
     }
     return false;
+}
+
+static bool ShowsText(HDC dc, HitCode code) {
+    FontSlot slot = kSlotNone;
+    return ValueShowsText(dc, ElementValue(code, &slot));
 }
 
 int ListElements(HDC dc, HitCode elements[kMaxElements]) {
@@ -69,13 +74,44 @@ int ElementPosition(HDC dc, HitCode code) {
     return 0;
 }
 
+int ListStaticTexts(HDC dc, const char* values[kMaxStaticTexts]) {
+    const char* const all[kMaxStaticTexts] = {screenState.productName, screenState.vendorName,
+                                              screenState.staticText, screenState.staticText1};
+    RECT boxes[kMaxStaticTexts];
+    int count = 0;
+    for (const char* value : all) {
+        if (!ValueShowsText(dc, value)) continue;
+        TextSpec spec = {};
+        MeasureTextSpec(dc, value, &spec);
+        // Insertion after every box that reads before or together with this one: stable.
+        int at = count;
+        while (at > 0 && (boxes[at - 1].top > spec.rect.top ||
+                          (boxes[at - 1].top == spec.rect.top && boxes[at - 1].left > spec.rect.left))) {
+            values[at] = values[at - 1];
+            boxes[at] = boxes[at - 1];
+            --at;
+        }
+        values[at] = value;
+        boxes[at] = spec.rect;
+        ++count;
+    }
+    return count;
+}
+
+LONG ElementChildId(HDC dc, HitCode code) {
+    int position = ElementPosition(dc, code);
+    if (position == 0) return CHILDID_SELF;
+    const char* statics[kMaxStaticTexts];
+    return ListStaticTexts(dc, statics) + position;
+}
+
 void ElementText(HDC dc, HitCode code, char* text, int size) {
     FontSlot slot = kSlotNone;
-    DisplayText(dc, ElementValue(code, &slot), text, size);
+    ValueText(dc, ElementValue(code, &slot), text, size);
 }
 
 void ElementExplanation(HDC dc, HitCode code, char* text, int size) {
-    DisplayText(dc, ExplanationValue(code), text, size);
+    ValueText(dc, ExplanationValue(code), text, size);
 }
 
 int ElementBox(HDC dc, HitCode code, RECT* box) {

@@ -23,11 +23,11 @@ static const MenuKey kMenuKeys[] = {
 };
 
 // Where in the list the keys start from: the highlighted element, else the one highlighted last in
-// this menu; -1 in a menu just entered (hovered -2) or when that element is no longer listed.
+// this menu (after Back the item the user came back from); -1 in a menu just entered or when that
+// element is no longer listed.
 static int StartIndex(const HitCode* elements, int count) {
     HitCode hovered = screenState.hovered;
-    if (hovered == kHitRefresh) return -1;
-    HitCode from = hovered != kHitNothing ? hovered : navigationState.lastHighlighted;
+    HitCode from = hovered >= 0 ? hovered : navigationState.lastHighlighted;
     for (int i = 0; i < count; ++i) {
         if (elements[i] == from) return i;
     }
@@ -50,11 +50,13 @@ static void MoveBy(HWND window, HDC dc, KeyAction action) {
     HighlightFromKeyboard(window, dc, elements[to]);
 }
 
-// Return and Space: the highlighted element, whoever highlighted it, as a click would.
+// Return and Space: the highlighted element, whoever highlighted it, as a click would; with
+// nothing highlighted, the element the keyboard focus is on (after Back).
 static void ActivateHighlighted(HWND window, HDC dc) {
+    HitCode code = screenState.hovered >= 0 ? screenState.hovered : FocusedElement(dc);
     FontSlot slot = kSlotNone;
-    const char* value = ElementValue(screenState.hovered, &slot);
-    if (value && value[0]) ActivateHit(window, dc, screenState.hovered);
+    const char* value = ElementValue(code, &slot);
+    if (value && value[0]) ActivateHit(window, dc, code);
 }
 
 int HandleMenuKey(HWND window, HDC dc, int virtualKey, bool shift, bool repeat) {

@@ -8,8 +8,9 @@
 // element, wrapping round; Up, Left and Shift+Tab to the previous; Home and End to the first and
 // the last. From a menu just entered (nothing highlighted yet) the next is the first and the
 // previous the last; otherwise the move starts from the element highlighted last in this menu,
-// also when the pointer has left it since. Return and Space activate the highlighted element as
-// a click on it does; Escape in a sub-menu does what its Exit element does, on the top menu
+// also when the pointer has left it since, and after Back from the item the user came back from.
+// Return and Space activate the highlighted element (with none, the focused one) as a click on
+// it does; Escape in a sub-menu does what its Exit element does, on the top menu
 // nothing. A held key's repeats move on but do not activate or leave again. Keys that come while
 // an element's action is under way do nothing. Returns 1 for these keys, 0 for any other.
 int HandleMenuKey(HWND window, HDC dc, int virtualKey, bool shift, bool repeat);

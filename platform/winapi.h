@@ -17,6 +17,11 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+// The states of Microsoft Active Accessibility that winuser.h leaves to oleacc.h.
+#ifndef STATE_SYSTEM_HASPOPUP
+#define STATE_SYSTEM_HASPOPUP 0x40000000
+#endif
+
 #else  // the Linux layer
 
 #include <cstddef>
@@ -454,6 +459,9 @@ int WINAPI GetWindowTextA(HWND window, LPSTR buffer, int size);
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
+BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
+BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
+BOOL WINAPI IsIconic(HWND window);
 BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL WINAPI ValidateRect(HWND window, const RECT* rect);
 HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
@@ -470,8 +478,18 @@ SHORT WINAPI GetKeyState(int virtualKey);  // sdlevent.cpp, with the keys
 // Accessibility events (focus.cpp): there is no accessibility bridge to tell them to.
 #define EVENT_OBJECT_REORDER 0x8004
 #define EVENT_OBJECT_FOCUS 0x8005
+#define EVENT_OBJECT_STATECHANGE 0x800A
 #define OBJID_CLIENT ((LONG)0xFFFFFFFC)
 #define CHILDID_SELF 0
+// The states of an accessible object, as Microsoft Active Accessibility numbers them.
+#define STATE_SYSTEM_UNAVAILABLE 0x00000001
+#define STATE_SYSTEM_FOCUSED 0x00000004
+#define STATE_SYSTEM_READONLY 0x00000040
+#define STATE_SYSTEM_HOTTRACKED 0x00000080
+#define STATE_SYSTEM_INVISIBLE 0x00008000
+#define STATE_SYSTEM_OFFSCREEN 0x00010000
+#define STATE_SYSTEM_FOCUSABLE 0x00100000
+#define STATE_SYSTEM_HASPOPUP 0x40000000
 
 void WINAPI NotifyWinEvent(DWORD event, HWND window, LONG objectId, LONG childId);
 
@@ -727,6 +745,7 @@ int WINAPI StretchDIBits(HDC dc, int destX, int destY, int destWidth, int destHe
                          const BITMAPINFO* info, UINT usage, DWORD rop);
 HBRUSH WINAPI CreateSolidBrush(COLORREF colour);
 int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL WINAPI DrawFocusRect(HDC dc, const RECT* rect);
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette);
 HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
 UINT WINAPI RealizePalette(HDC dc);

@@ -419,3 +419,35 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     DC_Touched(object, RECT{LONG(left), LONG(top), LONG(right), LONG(bottom)});
     return 1;
 }
+
+// DrawFocusRect: the rectangle's outline, one pixel wide inside its edges, with every other pixel
+// inverted (the focus mark of Windows: a pattern of alternate pixels combined by XOR), so that a
+// second call with the same rectangle takes it away again. The pattern keeps its place on the
+// surface, where device pixel (x, y) is inverted when x + y is even; at a drawing scale the line
+// is a logical pixel wide. FALSE for an empty rectangle.
+BOOL WINAPI DrawFocusRect(HDC dc, const RECT* rect) {
+    DCOBJ* object = DC_FromHandle(dc);
+    SURFACE surface;
+    if (!object || !rect || !DC_Surface(object, &surface)) return FALSE;
+    if (rect->right <= rect->left || rect->bottom <= rect->top) return FALSE;
+    RECT device = SCALE_DeviceRect(*rect, object->windowOrigin, surface.scale);
+    long line = std::max<long>(SCALE_ToDevice(1, surface.scale) - SCALE_ToDevice(0, surface.scale), 1);
+    auto invert = [&](long left, long top, long right, long bottom) {
+        left = std::max<long>(left, 0);
+        top = std::max<long>(top, 0);
+        right = std::min<long>(right, surface.width);
+        bottom = std::min<long>(bottom, surface.height);
+        for (long y = top; y < bottom; y++) {
+            for (long x = left + ((left + y) & 1); x < right; x += 2)
+                surface.pixels[y * surface.width + x] ^= 0x00FFFFFF;
+        }
+    };
+    long innerTop = std::min<long>(device.top + line, device.bottom);
+    long innerBottom = std::max<long>(device.bottom - line, innerTop);
+    invert(device.left, device.top, device.right, innerTop);
+    invert(device.left, innerBottom, device.right, device.bottom);
+    invert(device.left, innerTop, std::min<long>(device.left + line, device.right), innerBottom);
+    invert(std::max<long>(device.right - line, device.left + line), innerTop, device.right, innerBottom);
+    DC_Touched(object, device);
+    return TRUE;
+}

@@ -5,6 +5,7 @@
 // is active); Win32's messages tell each change (WM_ACTIVATEAPP, WM_ACTIVATE, WM_KILLFOCUS and
 // WM_SETFOCUS), and the SDL window of an activated window is raised and given the keyboard.
 #include "linux/internal.h"
+#include "linux/testing.h"
 
 #include <SDL.h>
 
@@ -12,6 +13,7 @@
 struct FOCUS_STATE {
     WND* active = nullptr;  // null: another program's window is active
     WND* focus = nullptr;
+    TEST_WINEVENTPROC listener = nullptr;  // a test's, given every event
 };
 static FOCUS_STATE FOCUS_state;
 
@@ -136,9 +138,13 @@ BOOL WINAPI IsWindowEnabled(HWND window) {
 }
 
 // NotifyWinEvent: tells accessibility tools that an object changed. SDL2 offers no accessibility
-// bridge, so nobody listens and nothing is sent; Win32 likewise does nothing while no hook is set.
-void WINAPI NotifyWinEvent([[maybe_unused]] DWORD event, [[maybe_unused]] HWND window,
-                           [[maybe_unused]] LONG objectId, [[maybe_unused]] LONG childId) {}
+// bridge, so nobody listens and nothing is sent (only a test's listener hears it); Win32 likewise
+// does nothing while no hook is set.
+void WINAPI NotifyWinEvent(DWORD event, HWND window, LONG objectId, LONG childId) {
+    if (FOCUS_state.listener) FOCUS_state.listener(event, window, objectId, childId);
+}
+
+void TEST_ListenWinEvents(TEST_WINEVENTPROC listener) { FOCUS_state.listener = listener; }
 
 // ---------------------------------------------------------------------------------------------
 // Windows that go

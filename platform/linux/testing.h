@@ -40,6 +40,11 @@ void TEST_PushMouseButton(HWND window, int button, bool down, int x, int y);  //
 void TEST_PushKey(HWND window, int virtualKey, bool down);
 void TEST_PushClose(HWND window);  // the window manager's close button
 
+// Every NotifyWinEvent call from now on is also given to listener (null: none), as an in-context
+// WinEvent hook of the program's own process would get it. PLATFORM_Shutdown removes it.
+typedef void (*TEST_WINEVENTPROC)(DWORD event, HWND window, LONG objectId, LONG childId);
+void TEST_ListenWinEvents(TEST_WINEVENTPROC listener);
+
 // Dispatches every message that is waiting (posted messages, input, paints) without blocking.
 // Returns the number dispatched; stops early at WM_QUIT, which it leaves in the queue.
 int TEST_PumpMessages(void);

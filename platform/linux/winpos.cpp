@@ -215,6 +215,32 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
     return TRUE;
 }
 
+// ClientToScreen, ScreenToClient: a point moved between client and screen coordinates, by the
+// client area's origin on the screen (that of the window's last known place).
+BOOL WINAPI ClientToScreen(HWND window, LPPOINT point) {
+    WND* w = WIN_Checked(window);
+    if (!w || !point) return FALSE;
+    POINT origin = WINPOS_ClientOrigin(w);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+}
+
+BOOL WINAPI ScreenToClient(HWND window, LPPOINT point) {
+    WND* w = WIN_Checked(window);
+    if (!w || !point) return FALSE;
+    POINT origin = WINPOS_ClientOrigin(w);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+// IsIconic: whether the window is minimised (by ShowWindow or by the desktop).
+BOOL WINAPI IsIconic(HWND window) {
+    WND* w = WIN_FromHandle(window);
+    return w && w->minimized;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Visibility
 

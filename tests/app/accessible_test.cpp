@@ -1,6 +1,7 @@
 // What a screen reader finds in the launcher's window on Windows: the real start-up makes the
 // window on a small menu in a folder of the test's own, and the test asks as a reader asks, through
 // AccessibleObjectFromWindow and the IAccessible calls, and through the events the menu raises.
+// Child 1 is the product name, the static text; the elements follow from 2.
 #include "app/startup.h"
 #include "menu/tree.h"
 #include "state/screen_state.h"
@@ -172,14 +173,16 @@ TEST_F(AccessibleTest, TheTopMenusElementsAreNamedDescribedPlacedPushButtons) {
         const char* name;
         const char* description;
         RECT box;  // in client pixels
+        LONG state;  // nothing highlighted yet
     } rows[] = {
         // "Read\nme" is shown on two lines: its name reads them with a blank between.
-        {1, "Read me", "Opens the notes", {20, 50, 20 + 8 * 8, 66}},
+        {2, "Read me", "Opens the notes", {20, 50, 20 + 8 * 8, 66}, STATE_SYSTEM_FOCUSABLE},
         // The item whose text is only blanks shows nothing and is left out.
-        {2, "Sub menu", "Opens the inner menu", {20, 90, 20 + 8 * 8, 106}},
-        {3, "Exit", "Leave the menu", {10, 170, 10 + 4 * 8, 186}},
+        {3, "Sub menu", "Opens the inner menu", {20, 90, 20 + 8 * 8, 106},
+         STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_HASPOPUP},
+        {4, "Exit", "Leave the menu", {10, 170, 10 + 4 * 8, 186}, STATE_SYSTEM_FOCUSABLE},
     };
-    EXPECT_EQ(ChildCount(), 3);
+    EXPECT_EQ(ChildCount(), 4);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Name(row.id), row.name);
@@ -187,11 +190,11 @@ TEST_F(AccessibleTest, TheTopMenusElementsAreNamedDescribedPlacedPushButtons) {
         EXPECT_EQ(menu->get_accDescription(Child(row.id), &text), S_OK);
         EXPECT_EQ(Narrow(text), row.description);
         EXPECT_EQ(menu->get_accDefaultAction(Child(row.id), &text), S_OK);
-        EXPECT_EQ(Narrow(text), "Activate");
+        EXPECT_EQ(Narrow(text), "Press");
         VARIANT role;
         EXPECT_EQ(menu->get_accRole(Child(row.id), &role), S_OK);
         EXPECT_EQ(role.lVal, ROLE_SYSTEM_PUSHBUTTON);
-        EXPECT_EQ(State(row.id), STATE_SYSTEM_FOCUSABLE);  // nothing highlighted yet
+        EXPECT_EQ(State(row.id), row.state);
         RECT expected = OnScreen(row.box), seen = Location(row.id);
         EXPECT_TRUE(EqualRect(&seen, &expected)) << seen.left << "," << seen.top << " " << seen.right << ","
                                                   << seen.bottom;
@@ -199,9 +202,20 @@ TEST_F(AccessibleTest, TheTopMenusElementsAreNamedDescribedPlacedPushButtons) {
         EXPECT_EQ(menu->get_accChild(Child(row.id), &object), S_FALSE);  // a simple element
         EXPECT_EQ(object, nullptr);
     }
-    // The object itself: the client area, named by the window's title.
-    EXPECT_EQ(Name(CHILDID_SELF), "Accessible Menu");
+    // The product name: a static text, read only.
+    EXPECT_EQ(Name(1), "Product");
     VARIANT role;
+    EXPECT_EQ(menu->get_accRole(Child(1), &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_STATICTEXT);
+    EXPECT_EQ(State(1), STATE_SYSTEM_READONLY);
+    BSTR none = nullptr;
+    EXPECT_EQ(menu->get_accDefaultAction(Child(1), &none), DISP_E_MEMBERNOTFOUND);
+    // The object itself: the client area, named by the window's title, described by the top
+    // menu's explanation.
+    EXPECT_EQ(Name(CHILDID_SELF), "Accessible Menu");
+    BSTR description = nullptr;
+    EXPECT_EQ(menu->get_accDescription(Child(CHILDID_SELF), &description), S_OK);
+    EXPECT_EQ(Narrow(description), "Pick an item");
     EXPECT_EQ(menu->get_accRole(Child(CHILDID_SELF), &role), S_OK);
     EXPECT_EQ(role.lVal, ROLE_SYSTEM_CLIENT);
     RECT client;
@@ -216,13 +230,14 @@ TEST_F(AccessibleTest, TheTopMenusElementsAreNamedDescribedPlacedPushButtons) {
 
 TEST_F(AccessibleTest, ChildIdsOutsideTheMenuAreRefused) {
     BSTR text = nullptr;
-    EXPECT_EQ(menu->get_accName(Child(4), &text), E_INVALIDARG);
+    EXPECT_EQ(menu->get_accName(Child(5), &text), E_INVALIDARG);
     EXPECT_EQ(menu->get_accName(Child(-3), &text), E_INVALIDARG);
     VARIANT notANumber;
     VariantInit(&notANumber);
     EXPECT_EQ(menu->get_accName(notANumber, &text), E_INVALIDARG);
     EXPECT_EQ(menu->accDoDefaultAction(Child(CHILDID_SELF)), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(menu->accDoDefaultAction(Child(9)), E_INVALIDARG);
+    EXPECT_EQ(menu->accDoDefaultAction(Child(1)), DISP_E_MEMBERNOTFOUND);  // a static text
 }
 
 TEST_F(AccessibleTest, TheHighlightedElementIsFocusedAndTheFocusEventNamesIt) {
@@ -235,14 +250,14 @@ TEST_F(AccessibleTest, TheHighlightedElementIsFocusedAndTheFocusEventNamesIt) {
     SendMessageA(window, WM_KEYDOWN, VK_DOWN, 1);
     SendMessageA(window, WM_KEYDOWN, VK_DOWN, 1);  // past the hidden item to "Sub menu"
     Pump();
-    EXPECT_EQ(State(2), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED);
-    EXPECT_EQ(State(1), STATE_SYSTEM_FOCUSABLE);
+    EXPECT_EQ(State(3), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HASPOPUP);
+    EXPECT_EQ(State(2), STATE_SYSTEM_FOCUSABLE);
     EXPECT_EQ(State(CHILDID_SELF), STATE_SYSTEM_FOCUSABLE);
     VARIANT focus;
     EXPECT_EQ(menu->get_accFocus(&focus), S_OK);
     EXPECT_EQ(focus.vt, VT_I4);
-    EXPECT_EQ(focus.lVal, 2);
-    const std::vector<std::pair<DWORD, LONG>> focused = {{EVENT_OBJECT_FOCUS, 1}, {EVENT_OBJECT_FOCUS, 2}};
+    EXPECT_EQ(focus.lVal, 3);
+    const std::vector<std::pair<DWORD, LONG>> focused = {{EVENT_OBJECT_FOCUS, 2}, {EVENT_OBJECT_FOCUS, 3}};
     EXPECT_EQ(events, focused);
     UnhookWinEvent(hook);
 }
@@ -253,21 +268,28 @@ TEST_F(AccessibleTest, TheDefaultActionEntersTheSubMenuAsAClick) {
     events.clear();
     MenuNode* sub = screenState.root->children[2];
     // The call returns at once; the action comes from the message loop.
-    EXPECT_EQ(menu->accDoDefaultAction(Child(2)), S_OK);
+    EXPECT_EQ(menu->accDoDefaultAction(Child(3)), S_OK);
     EXPECT_EQ(screenState.current, screenState.root);
     Pump();
     EXPECT_EQ(screenState.current, sub);
-    EXPECT_EQ(events, (std::vector<std::pair<DWORD, LONG>>{{EVENT_OBJECT_REORDER, CHILDID_SELF}}));
+    // The menu itself has the focus, named after the sub-menu.
+    EXPECT_EQ(events, (std::vector<std::pair<DWORD, LONG>>{{EVENT_OBJECT_REORDER, CHILDID_SELF},
+                                                           {EVENT_OBJECT_FOCUS, CHILDID_SELF}}));
+    EXPECT_EQ(Name(CHILDID_SELF), "Sub menu");
     // The same object now answers for the sub-menu.
-    EXPECT_EQ(ChildCount(), 2);
-    EXPECT_EQ(Name(1), "Inner item");
-    EXPECT_EQ(Name(2), "Back");
+    EXPECT_EQ(ChildCount(), 3);
+    EXPECT_EQ(Name(2), "Inner item");
+    EXPECT_EQ(Name(3), "Back");
     BSTR text = nullptr;
-    EXPECT_EQ(menu->get_accDescription(Child(1), &text), S_FALSE);  // no Explain
-    // Its Exit element's action goes back.
-    EXPECT_EQ(menu->accDoDefaultAction(Child(2)), S_OK);
+    EXPECT_EQ(menu->get_accDescription(Child(2), &text), S_FALSE);  // no Explain
+    // Its Exit element's action goes back, the focus to the item the menu was entered by.
+    events.clear();
+    EXPECT_EQ(menu->accDoDefaultAction(Child(3)), S_OK);
     Pump();
     EXPECT_EQ(screenState.current, screenState.root);
+    EXPECT_EQ(events, (std::vector<std::pair<DWORD, LONG>>{{EVENT_OBJECT_REORDER, CHILDID_SELF},
+                                                           {EVENT_OBJECT_FOCUS, 3}}));
+    EXPECT_EQ(State(3), STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HASPOPUP);
     UnhookWinEvent(hook);
 }
 
@@ -278,9 +300,10 @@ TEST_F(AccessibleTest, HitTestingAndNavigationFollowTheKeyboardOrder) {
         HRESULT result;
         LONG to;
     } steps[] = {
-        {NAVDIR_FIRSTCHILD, CHILDID_SELF, S_OK, 1}, {NAVDIR_LASTCHILD, CHILDID_SELF, S_OK, 3},
+        {NAVDIR_FIRSTCHILD, CHILDID_SELF, S_OK, 1}, {NAVDIR_LASTCHILD, CHILDID_SELF, S_OK, 4},
         {NAVDIR_NEXT, 1, S_OK, 2},                  {NAVDIR_PREVIOUS, 2, S_OK, 1},
-        {NAVDIR_NEXT, 3, S_FALSE, 0},               {NAVDIR_FIRSTCHILD, 2, E_INVALIDARG, 0},
+        {NAVDIR_NEXT, 4, S_FALSE, 0},               {NAVDIR_FIRSTCHILD, 2, E_INVALIDARG, 0},
+        {NAVDIR_NEXT, CHILDID_SELF, S_FALSE, 0},    {NAVDIR_UP, CHILDID_SELF, S_FALSE, 0},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::to_string(step.direction) + " from " + std::to_string(step.from));
@@ -290,10 +313,12 @@ TEST_F(AccessibleTest, HitTestingAndNavigationFollowTheKeyboardOrder) {
             EXPECT_EQ(end.lVal, step.to);
         }
     }
-    RECT sub = Location(2), explanation = OnScreen(RECT{150, 100, 390, 180});
+    RECT sub = Location(3), product = Location(1), explanation = OnScreen(RECT{150, 100, 390, 180});
     VARIANT hit;
     EXPECT_EQ(menu->accHitTest((sub.left + sub.right) / 2, (sub.top + sub.bottom) / 2, &hit), S_OK);
-    EXPECT_EQ(hit.lVal, 2);
+    EXPECT_EQ(hit.lVal, 3);
+    EXPECT_EQ(menu->accHitTest(product.left + 2, product.top + 2, &hit), S_OK);
+    EXPECT_EQ(hit.lVal, 1);
     EXPECT_EQ(menu->accHitTest(explanation.left + 5, explanation.top + 5, &hit), S_OK);
     EXPECT_EQ(hit.lVal, CHILDID_SELF);
     RECT outer;

@@ -835,8 +835,8 @@ def launcher_keyboard(session):
     hovering does and shows its explanation, Down and Up move, Return starts the highlighted
     item's command (it stays highlighted), a letter goes to the item it starts, Shift+Tab back,
     Return on a sub-menu's item opens it with nothing highlighted, Down highlights there in the
-    sub-menu's colour, Escape brings back exactly the first screen, and End and Return on the Exit
-    element end the program."""
+    sub-menu's colour, Escape brings back the first screen with the focus rectangle on the item
+    left, and End and Return on the Exit element end the program."""
     client, first = start_with_marker(session)
     window = session.wait_window("E2E Screen")
     marker, sub, broken = (box for box, _ in TOP_ITEMS)
@@ -859,7 +859,8 @@ def launcher_keyboard(session):
         ("Down", lambda image: screen_complaint(
             image, sub_picture, STATICS + [(SUB_ITEM[0], SUB_HIGHLIGHT), SUB_EXIT,
                                            (EXPLAIN_RECT, ITEM_EXPLAIN)])),
-        ("Escape", screen_equal(first)),
+        # Back: the first screen, with the focus rectangle on the item the keys go on from.
+        ("Escape", lambda image: mark_complaint(image, first, sub)),
         ("End", highlighted_top(TOP_EXIT[0], colour_of(menu_value("Main", "ExitExp")))),
     ]
     for key, condition in steps:
@@ -872,6 +873,251 @@ def launcher_keyboard(session):
 
 
 
+
+
+# -- the keyboard focus: its rectangle, and what a screen reader hears (Windows) -----------------
+
+def mark_complaint(image, plain, box):
+    """None when image is plain with a focus rectangle on box: the only pixels that differ lie on
+    the box's outline, and at least a third of the outline's pixels are the inverse of plain's."""
+    left, top, right, bottom = box
+    outline = set()
+    for x in range(left, right):
+        outline.update({(x, top), (x, bottom - 1)})
+    for y in range(top, bottom):
+        outline.update({(left, y), (right - 1, y)})
+    inverted = 0
+    for x, y in outline:
+        seen, wanted = image.pixel(x, y), plain.pixel(x, y)
+        inverted += seen == tuple(255 - c for c in wanted)
+    if inverted * 3 < len(outline):
+        return "%d of the %d pixels of the outline of %r inverted" % (inverted, len(outline), box)
+    strips = [(left, top, right, top + 1), (left, bottom - 1, right, bottom),
+              (left, top + 1, left + 1, bottom - 1), (right - 1, top + 1, right, bottom - 1)]
+    changed = image.differences(plain) - sum(image.differences(plain, r) for r in strips)
+    if changed:
+        return "%d pixels off the outline differ" % changed
+    return None
+
+
+def launcher_focus_mark(session):
+    """Once a key has moved the highlight, a focus rectangle marks the element (the pointer's
+    highlight of the same element draws none); a move of the mouse takes it away and leaves the
+    highlight."""
+    client, first = start_screen_menu(session)
+    window = session.wait_window("E2E Screen")
+    box = TOP_ITEMS[0][0]
+    x, y = centre(box)
+    session.move(client[0] + x, client[1] + y)
+    pointed = session.wait_screen(client, lambda image: screen_complaint(
+        image, top_picture, hovered_screen(box), absent=[(EXPLAIN_RECT, TOP_EXPLAIN)]))
+    session.move(client[0] + NOWHERE[0], client[1] + NOWHERE[1])
+    session.wait_screen(client, screen_equal(first))
+    session.key(window.id, "Home")
+    session.wait_screen(client, lambda image: mark_complaint(image, pointed, box))
+    session.move(client[0] + NOWHERE[0] + 7, client[1] + NOWHERE[1])
+    session.wait_screen(client, screen_equal(pointed))
+    exit_launcher(session, client)
+
+
+class Reader:
+    """The MSAA client (msaa_client.cpp) in a process of its own under Wine, as a screen reader
+    runs: call() sends one command and gives its JSON answer."""
+
+    def __init__(self, session):
+        program = TOOLS.get("msaa")
+        expect(program and os.path.isfile(program), "the MSAA client is needed")
+        self.process = subprocess.Popen(["wine", program], cwd=session.folder,
+                                        env=session.environment(), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
+        self.heard = []
+
+    def call(self, command, timeout=30):
+        import json
+        import select
+        self.process.stdin.write((command + "\n").encode())
+        self.process.stdin.flush()
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        line = self.process.stdout.readline() if ready else b""
+        expect(line, "the MSAA client gave no answer to %r" % command)
+        return json.loads(line)
+
+    def close(self):
+        if self.process.poll() is None:
+            try:
+                self.call("quit", timeout=5)
+                self.process.wait(10)
+            except (HarnessError, OSError, subprocess.TimeoutExpired, ValueError):
+                pass
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+
+    def events(self, count, settle=0.4, timeout=10):
+        """The focus, state-change and reorder events heard from now until count of them have
+        come and no more come for settle seconds: (event, child, name) for focus events,
+        (event, child) for the others."""
+        got, deadline, quiet = [], time.monotonic() + timeout, None
+        while time.monotonic() < deadline:
+            new = [e for e in self.call("events")["events"] if e["event"] in MSAA_EVENTS]
+            got += [(MSAA_EVENTS[e["event"]], e["child"]) + ((e["name"],) if e["event"] == 0x8005
+                                                            else ()) for e in new]
+            if new:
+                quiet = None
+            elif len(got) >= count:
+                quiet = quiet or time.monotonic()
+                if time.monotonic() - quiet >= settle:
+                    break
+            time.sleep(0.05)
+        return got
+
+    def expect_events(self, wanted, what):
+        expect_equal(self.events(len(wanted)), wanted, "events after " + what)
+
+
+MSAA_EVENTS = {0x8004: "reorder", 0x8005: "focus", 0x800A: "state"}
+ROLE_CLIENT, ROLE_STATIC, ROLE_BUTTON = 0x0A, 0x29, 0x2B
+FOCUSED, READONLY, HOT, INVISIBLE, OFFSCREEN, FOCUSABLE, POPUP = (
+    0x4, 0x40, 0x80, 0x8000, 0x10000, 0x100000, 0x40000000)
+
+# SCREEN_MENU with a mnemonic mark in one name and a language item: children 1 to 4 the static
+# texts in reading order, 5 to 9 the items and Exit (in the sub-menu 5 the item, 6 Back).
+MSAA_MENU = SCREEN_MENU.replace("Broken command", "Broken &command").replace(
+    "Items=Marker,Sub,Broken", "Items=Marker,Sub,Broken,Lang") + r"""
+[Lang]
+ItemName=40,280,Deutsch,Arial,1,20,9,FFFFFF
+ExecFile32=language
+ExecFile16=.\deu.ini
+"""
+MSAA_STATICS = [("Product Name", "ProductName"), ("Static text", "StaticText"),
+                ("Vendor Inc.", "VendorName"), ("Second static", "StaticText1")]
+MSAA_BUTTONS = [("Run the marker", "Starts a small program", "Marker", "ItemName", 0),
+                ("Sub menu", "Opens the inner menu", "Sub", "ItemName", POPUP),
+                ("Broken command", "Names a missing program", "Broken", "ItemName", 0),
+                ("Deutsch", None, "Lang", "ItemName", 0),
+                ("Exit", "Leave the menu", "Main", "Exit", 0)]
+
+
+def msaa_value(section, key):
+    lines = crlf(MSAA_MENU.replace("{program}", "exe")).split("\r\n")
+    start = lines.index("[%s]" % section)
+    for line in lines[start + 1:]:
+        if line.startswith("["):
+            break
+        if line.startswith(key + "="):
+            return line[len(key) + 1:]
+    raise KeyError((section, key))
+
+
+def check_msaa_tree(reader, client):
+    """The client object and its children as the reader finds them on the top menu."""
+    tree = reader.call("tree")
+    expect_equal(tree["hr"], 0, "get_accChildCount")
+    me = tree["client"]
+    expect_equal((me["role"], me["name"], me["description"], me["action"]),
+                 (ROLE_CLIENT, "E2E Screen", "Choose an item", None), "the client")
+    expect_equal(me["location"], [client[0], client[1], client[2] - client[0],
+                                  client[3] - client[1]], "the client's location")
+    rows = [(name, None, "Main", key, READONLY, ROLE_STATIC, None) for name, key in MSAA_STATICS]
+    rows += [(n, d, sec, key, FOCUSABLE | extra, ROLE_BUTTON, "Press")
+             for n, d, sec, key, extra in MSAA_BUTTONS]
+    expect_equal(len(tree["children"]), len(rows), "number of children")
+    for child, (name, description, section, key, state, role, action) in zip(tree["children"], rows):
+        box = text_box(msaa_value(section, key))
+        seen = (child["role"], child["name"], child["description"], child["state"],
+                child["action"], child["location"])
+        wanted = (role, name, description, state, action,
+                  [client[0] + box[0], client[1] + box[1], box[2] - box[0], box[3] - box[1]])
+        expect_equal(seen, wanted, "child %d" % child["id"])
+
+
+def launcher_msaa(session):
+    """A screen reader's view, from another process: the static texts before the buttons, names
+    as drawn, "Press", has-popup; the hover hot-tracked without focus events; keys as focus; the
+    focus back to the menu itself when the mouse takes the highlight; a focus event after entering
+    a sub-menu (the client, named after it), after Back (the item left, where the keys go on from),
+    after a box closes and after a language switch; accSelect with the focus and other flags;
+    navigation from the client; the children invisible and off-screen while minimised."""
+    session.write("inst.ini", crlf("[LocalIniFileRef]\nenu=.\\menu.ini"))
+    session.write("menu.ini", crlf(MSAA_MENU.replace("{program}", "exe")))
+    session.write("deu.ini", crlf(MSAA_MENU.replace("{program}", "exe").replace(
+        "ExecFile16=.\\deu.ini", "ExecFile16=.\\menu.ini")))
+    session.write("back.bmp", harness.bmp(640, 480, top_picture))
+    session.write("sub.bmp", harness.bmp(640, 480, sub_picture))
+    session.start()
+    window = session.wait_window("E2E Screen")
+    client = LAUNCHER_PLACES[session.wine]["client"]
+    def at(section, key):
+        x, y = centre(text_box(msaa_value(section, key)))
+        return client[0] + x, client[1] + y
+
+    session.move(client[0] + NOWHERE[0], client[1] + NOWHERE[1])
+    session.key(window.id, "shift")  # the window has the keyboard before events are counted
+    reader = Reader(session)
+    try:
+        expect_equal(reader.call("attach")["hr"], 0, "attach")
+        check_msaa_tree(reader, client)
+        for direction, start, wanted in ((5, 0, (1, None)), (7, 0, (0, 1)), (8, 0, (0, 9)),
+                                         (5, 9, (1, None)), (6, 5, (0, 4))):
+            answer = reader.call("navigate %d %d" % (direction, start))
+            expect_equal((answer["hr"], answer["value"]), wanted,
+                         "accNavigate %d from %d" % (direction, start))
+        reader.events(0, settle=0.3)
+
+        session.move(*at("Marker", "ItemName"))
+        reader.expect_events([("state", 5)], "pointing at the first item")
+        state = reader.call("tree")["children"][4]["state"]
+        expect_equal(state & (HOT | FOCUSED), HOT, "the pointed item's state")
+        session.move(*at("Sub", "ItemName"))
+        reader.expect_events([("state", 5), ("state", 6)], "pointing at the next")
+        session.move(client[0] + NOWHERE[0], client[1] + NOWHERE[1])
+        reader.expect_events([("state", 6)], "pointing at nothing")
+
+        session.key(window.id, "Down")  # on from "Sub menu", the element pointed at last
+        reader.expect_events([("focus", 7, "Broken command")], "Down")
+        expect_equal(reader.call("focus")["value"], 7, "get_accFocus")
+        session.move(*at("Marker", "ItemName"))
+        reader.expect_events([("focus", 0, "E2E Screen"), ("state", 5)], "the mouse taking over")
+        session.move(client[0] + NOWHERE[0], client[1] + NOWHERE[1] + 3)
+        reader.expect_events([("state", 5)], "pointing at nothing again")
+
+        session.key(window.id, "Down")
+        reader.expect_events([("focus", 6, "Sub menu")], "Down to the sub-menu's item")
+        session.key(window.id, "Return")
+        reader.expect_events([("reorder", 0), ("focus", 0, "Sub menu")], "entering the sub-menu")
+        session.key(window.id, "Down")
+        reader.expect_events([("focus", 5, "Inner item")], "Down in the sub-menu")
+        session.key(window.id, "Escape")
+        reader.expect_events([("reorder", 0), ("focus", 6, "Sub menu")], "Back")
+        session.key(window.id, "Down")
+        reader.expect_events([("focus", 7, "Broken command")], "Down after Back")
+
+        session.key(window.id, "Return")
+        box = session.wait_window("Menu trouble")
+        session.key(box.id, "Return")
+        dialog = session.wait_window("Pick a program")
+        session.key(dialog.id, "Escape")
+        session.wait_no_window("Pick a program")
+        focus = [e for e in reader.events(1) if e[0] == "focus"]
+        expect(focus and focus[-1] == ("focus", 7, "Broken command"),
+               "focus events after the box and the dialog: %r" % focus)
+
+        reader.call("show 6")  # SW_MINIMIZE
+        for child in reader.call("tree")["children"]:
+            expect_equal(child["state"] & (INVISIBLE | OFFSCREEN | FOCUSABLE), INVISIBLE | OFFSCREEN,
+                         "state of child %d while minimised" % child["id"])
+        reader.call("show 9")  # SW_RESTORE
+        reader.events(0, settle=0.3)
+
+        expect_equal(reader.call("select 3 5")["hr"], 0, "accSelect(TAKEFOCUS | TAKESELECTION)")
+        reader.expect_events([("focus", 5, "Run the marker")], "accSelect")
+        expect_equal(reader.call("do 8")["hr"], 0, "accDoDefaultAction on the language item")
+        reader.expect_events([("reorder", 0), ("focus", 0, "E2E Screen")], "the language switch")
+        expect_equal(reader.call("do 9")["hr"], 0, "accDoDefaultAction on Exit")
+        expect_equal(session.wait_exit(), 0, "exit status after Exit")
+    finally:
+        reader.close()
 
 
 # -- high-density screens ------------------------------------------------------------------------
@@ -1067,7 +1313,7 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_sub_menu, launcher_system_menu, launcher_modal_click,
                                      launcher_signal_box, launcher_signal_dialog,
                                      launcher_no_display, launcher_overlap, launcher_keyboard,
-                                     launcher_scaled)}
+                                     launcher_scaled, launcher_focus_mark, launcher_msaa)}
 
 
 def main():
@@ -1076,10 +1322,10 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--keep", action="store_true", help="keep the fixture folder of a failure")
-    for tool in ("preview", "marker", "fixture"):
+    for tool in ("preview", "marker", "fixture", "msaa"):
         parser.add_argument("--" + tool, help="the %s program a scenario uses" % tool)
     options = parser.parse_args()
-    TOOLS.update((t, os.path.abspath(getattr(options, t))) for t in ("preview", "marker", "fixture")
+    TOOLS.update((t, os.path.abspath(getattr(options, t))) for t in ("preview", "marker", "fixture", "msaa")
                  if getattr(options, t))
     if not os.path.isfile(options.exe):
         print("FAILED: %s has not been built" % options.exe)

@@ -85,8 +85,9 @@ TEST(Keyboard, KeysStepThroughTheElementsInItemsOrderThenExitAndWrap) {
     }
 }
 
-// The highlight a key draws is the hover's picture, pixel for pixel, but the pointer stays free.
-TEST(Keyboard, AKeyDrawsWhatPointingDrawsWithoutTheHandOrTheCapture) {
+// The highlight a key draws is the hover's picture, pixel for pixel, with the focus rectangle on
+// the box's outline; the pointer stays free.
+TEST(Keyboard, AKeyDrawsWhatPointingDrawsAndTheFocusMarkWithoutTheHandOrTheCapture) {
     auto screenAfter = [](bool byKey) {
         Launcher launcher;
         WriteFixture(launcher);
@@ -105,7 +106,13 @@ TEST(Keyboard, AKeyDrawsWhatPointingDrawsWithoutTheHandOrTheCapture) {
     };
     std::vector<uint32_t> pointed = screenAfter(false);
     std::vector<uint32_t> keyed = screenAfter(true);
-    EXPECT_EQ(DifferentPixels(keyed, pointed, 400, RECT{0, 0, 400, 200}), 0);
+    const RECT& box = kFirstItemBox;
+    EXPECT_EQ(DifferentPixels(keyed, pointed, 400, RECT{0, 0, 400, 200}),
+              DifferentPixels(keyed, pointed, 400, RECT{box.left, box.top, box.right, box.top + 1}) +
+                  DifferentPixels(keyed, pointed, 400, RECT{box.left, box.bottom - 1, box.right, box.bottom}) +
+                  DifferentPixels(keyed, pointed, 400, RECT{box.left, box.top + 1, box.left + 1, box.bottom - 1}) +
+                  DifferentPixels(keyed, pointed, 400, RECT{box.right - 1, box.top + 1, box.right, box.bottom - 1}));
+    EXPECT_EQ(keyed[box.top * 400 + box.left], pointed[box.top * 400 + box.left] ^ 0xFFFFFFu);
     EXPECT_TRUE(AnyPixel(keyed, 400, kFirstItemBox, kTopHighlight));
     EXPECT_TRUE(AnyPixel(keyed, 400, kExplainRect, 0xFFFF00));  // "Starts the first", 00FFFF
 }
@@ -141,11 +148,14 @@ TEST_F(KeyboardTest, EnteringAMenuStartsWithNothingAndEscapeLeavesOnlyASubMenu) 
     Press({VK_ESCAPE});
     EXPECT_EQ(screenState.current, screenState.root);
     EXPECT_EQ(screenState.hovered, kHitRefresh);
-    EXPECT_EQ(launcher.pixels(), initial);
+    // Nothing highlighted; only the focus mark on "Sub menu", where the keys go on from.
+    std::vector<uint32_t> back = launcher.pixels();
+    EXPECT_EQ(DifferentPixels(back, initial, 400, RECT{0, 0, 400, 200}),
+              DifferentPixels(back, initial, 400, kSubItemBox));
     Press({VK_ESCAPE});  // the top menu: nothing, the program goes on
     EXPECT_TRUE(IsWindow(launcher.window));
     EXPECT_NE(screenState.root, nullptr);
-    EXPECT_EQ(launcher.pixels(), initial);
+    EXPECT_EQ(launcher.pixels(), back);
 }
 
 // The element highlighted last belongs to its menu: in a menu entered by the mouse or through a
@@ -215,12 +225,15 @@ TEST_F(KeyboardTest, MouseAndKeysShareOneHighlight) {
     std::vector<uint32_t> keyed = launcher.pixels();
     EXPECT_EQ(DifferentPixels(keyed, initial, 400, kFirstItemBox), 0);
     EXPECT_TRUE(AnyPixel(keyed, 400, kSecondItemBox, kTopHighlight));
-    launcher.move(300, 150);  // over nothing: the key's highlight stays
+    launcher.move(300, 150);  // over nothing: the key's highlight stays, its focus mark goes
     EXPECT_EQ(screenState.hovered, 1);
-    EXPECT_EQ(launcher.pixels(), keyed);
-    Point(kSecondItemBox);  // onto the highlighted element: the mouse's again, nothing redrawn
+    std::vector<uint32_t> unmarked = launcher.pixels();
+    EXPECT_EQ(DifferentPixels(unmarked, keyed, 400, RECT{0, 0, 400, 200}),
+              DifferentPixels(unmarked, keyed, 400, kSecondItemBox));
+    EXPECT_TRUE(AnyPixel(unmarked, 400, kSecondItemBox, kTopHighlight));
+    Point(kSecondItemBox);  // onto the highlighted element: the mouse's again, the same picture
     EXPECT_EQ(GetCapture(), launcher.window);
-    EXPECT_EQ(launcher.pixels(), keyed);
+    EXPECT_EQ(launcher.pixels(), unmarked);
     launcher.move(300, 150);
     EXPECT_EQ(screenState.hovered, kHitNothing);
     EXPECT_EQ(launcher.pixels(), initial);

@@ -279,6 +279,39 @@ TEST_F(Gdi, FillRectFillsLeftAndTopEdgesOnlyAndClips) {
     EXPECT_EQ(canvas.At(-1, 0), CLR_INVALID);
 }
 
+// The focus mark: the outline inside the rectangle, every other pixel inverted, each once (also
+// at the corners), clipped to the surface; a second call puts every pixel back.
+TEST_F(Gdi, DrawFocusRectInvertsAlternatePixelsOfTheOutlineAndUndoesItself) {
+    const struct {
+        const char* name;
+        RECT rect;
+    } rows[] = {
+        {"inside", {1, 1, 6, 5}},
+        {"over the edges", {-2, 2, 9, 9}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Canvas canvas(7, 7, kGreen);
+        const RECT& r = row.rect;
+        EXPECT_TRUE(DrawFocusRect(canvas.dc, &r));
+        for (int y = 0; y < 7; y++) {
+            for (int x = 0; x < 7; x++) {
+                bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                bool outline = inside && (x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1);
+                COLORREF wanted = outline && (x + y) % 2 == 0 ? RGB(255, 0, 255) : kGreen;
+                EXPECT_EQ(canvas.At(x, y), wanted) << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(DrawFocusRect(canvas.dc, &r));
+        for (int y = 0; y < 7; y++)
+            for (int x = 0; x < 7; x++) EXPECT_EQ(canvas.At(x, y), kGreen) << x << "," << y;
+    }
+    Canvas canvas(2, 2);
+    RECT empty = {1, 1, 1, 2};
+    EXPECT_FALSE(DrawFocusRect(canvas.dc, &empty));
+    EXPECT_FALSE(DrawFocusRect(canvas.dc, nullptr));
+}
+
 // A window's DC draws into its client pixels; a DC still held when the window goes is released
 // with it, and its handle fails from then on.
 TEST_F(Gdi, WindowDcDrawsIntoTheClientAndGoesWithTheWindow) {
