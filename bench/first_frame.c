@@ -1,6 +1,7 @@
 /* The first frame, seen from outside: starts a program and waits, on a connection of its own to
- * the X server, for its first top-level window to be mapped and then for the window's pixel at
- * X,Y to become RRGGBB (a pixel of the picture the program shows). Prints the microseconds from
+ * the X server, for its first top-level window that holds X,Y to be mapped and then for the window's pixel at
+ * X,Y to become RRGGBB (a pixel of the picture the program shows), each channel within 6 (a
+ * palette picture on a true-colour screen may come out a step off). Prints the microseconds from
  * the start to that first image, then ends the program.
  *   bench_first_frame X Y RRGGBB COMMAND [ARG...] */
 #include <X11/Xlib.h>
@@ -54,13 +55,21 @@ int main(int argc, char** argv) {
         if (!window) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type == MapNotify && e.xmap.event == root) window = e.xmap.window;
+            XWindowAttributes a;
+            if (e.type == MapNotify && e.xmap.event == root &&
+                XGetWindowAttributes(d, e.xmap.window, &a) && a.width > x && a.height > y)
+                window = e.xmap.window;  /* not a helper window (Wine maps a 1x1 one) */
             continue;
         }
         XImage* image = XGetImage(d, window, x, y, 1, 1, AllPlanes, ZPixmap);
         unsigned long pixel = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0;
         if (image) XDestroyImage(image);
-        if (image && pixel == want) {
+        int near = 1;
+        for (int shift = 0; shift < 24; shift += 8) {
+            int a = (int)((pixel >> shift) & 0xFF), b = (int)((want >> shift) & 0xFF);
+            near &= a - b <= 6 && b - a <= 6;
+        }
+        if (image && near) {
             end = Now();
             break;
         }
