@@ -1,16 +1,19 @@
 /* The floor of the start-up figure: the least a program does to show a menu's picture with SDL2.
  * It opens a window of the picture's size, copies the BMP onto the window surface, presents it
- * once and ends at once, as the launcher does under INIMENU_EXIT_AFTER_FIRST_PRESENT=1. The
+ * once and ends at once, as the launcher does under INIMENU_EXIT_AFTER_FIRST_PRESENT=1; with
+ * --stay it keeps the window up until it is ended (the first frame seen from outside). The
  * surface is not backed by OpenGL, as the launcher's is not (SDL_HINT_FRAMEBUFFER_ACCELERATION).
- *   bench_floor_sdl PICTURE.bmp */
+ *   bench_floor_sdl PICTURE.bmp [--stay] */
 #include <SDL.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s PICTURE.bmp\n", argv[0]);
+    if (argc < 2 || argc > 3 || (argc == 3 && strcmp(argv[2], "--stay") != 0)) {
+        fprintf(stderr, "usage: %s PICTURE.bmp [--stay]\n", argv[0]);
         return 2;
     }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -31,5 +34,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s: %s\n", argv[0], SDL_GetError());
         return 1;
     }
+    if (argc == 3)
+        for (;;) pause();
     _Exit(0);
 }

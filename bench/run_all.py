@@ -19,7 +19,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 HEADER = ["figure", "value", "floor or peer", "value", "ratio", "target", "result"]
 TARGETS = ["inimenu", "inimenu-check", "bench_definition", "bench_hover", "bench_floor_sdl",
-           "inimenu-bench-definition", "bench_inih_parse"]
+           "inimenu-bench-definition", "bench_inih_parse", "bench_input_latency",
+           "bench_floor_input"]
 
 
 def run(command):
@@ -88,6 +89,10 @@ def main():
         rows_of("check", [sys.executable, os.path.join(HERE, "check.py"), "--build", build,
                           "--pairs", str(args.check_pairs)])
         rows_of("hover", [os.path.join(build, "bench", "bench_hover"), rounds])
+        rows_of("latency", [sys.executable, os.path.join(HERE, "latency.py"),
+                            "--launcher", os.path.join(build, "app", "inimenu"),
+                            "--client", os.path.join(build, "bench", "bench_input_latency"),
+                            "--floor", os.path.join(build, "bench", "bench_floor_input")])
         if not args.skip_windows:
             rows_of("windows", [sys.executable, os.path.join(HERE, "winexe.py"), "--configure",
                                 "--build", os.path.abspath(args.mingw_build)])

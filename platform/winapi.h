@@ -22,6 +22,24 @@
 #define STATE_SYSTEM_HASPOPUP 0x40000000
 #endif
 
+// The file dialogs and ShellExecuteA go through wrappers that load their libraries on the first
+// call, and the boxes and dialogs through wrappers that give them the common controls'
+// activation context (platform/windows/libraries.cpp), so that a start pays for neither.
+BOOL WINAPI LIBRARY_GetOpenFileNameA(LPOPENFILENAMEA dialog);
+BOOL WINAPI LIBRARY_GetSaveFileNameA(LPOPENFILENAMEA dialog);
+DWORD WINAPI LIBRARY_CommDlgExtendedError(void);
+HINSTANCE WINAPI LIBRARY_ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
+                                       LPCSTR directory, INT showCommand);
+#define GetOpenFileNameA LIBRARY_GetOpenFileNameA
+#define GetSaveFileNameA LIBRARY_GetSaveFileNameA
+#define CommDlgExtendedError LIBRARY_CommDlgExtendedError
+int WINAPI LIBRARY_MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+INT_PTR WINAPI LIBRARY_DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner,
+                                       DLGPROC procedure, LPARAM parameter);
+#define ShellExecuteA LIBRARY_ShellExecuteA
+#define MessageBoxA LIBRARY_MessageBoxA
+#define DialogBoxParamA LIBRARY_DialogBoxParamA
+
 #else  // the Linux layer
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// The layer as a whole: starting and stopping it (PLATFORM_Init, PLATFORM_Shutdown), ending it on
-// a signal (PLATFORM_HandleSignals), and its own diagnostics (PLATFORM_Warn).
+// The layer as a whole: starting and stopping it (PLATFORM_Init, PLATFORM_Shutdown) and ending it
+// on a signal (PLATFORM_HandleSignals).
 #include "linux/init.h"
 
 #include "linux/internal.h"
@@ -99,15 +99,6 @@ void PLATFORM_Shutdown(void) {
     SCALE_Shutdown();
     if (INIT_state.initialised) SDL_Quit();
     INIT_state = {};
-}
-
-void PLATFORM_Warn(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::fputs("inimenu: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    va_end(args);
 }
 
 // The watcher: waits for one of the signals, ends the helper processes (a box's or a dialog's)

@@ -26,6 +26,7 @@
 //   focus.cpp     FOCUS_     activation, keyboard focus, enabling
 //   painting.cpp  PAINT_     the update region, BeginPaint, the present to the screen
 //   message.cpp   MSG_       the queue: Get/Peek/Post/Send/Dispatch/TranslateMessage
+//   wait.cpp      WAIT_      the one wait: poll() on the display and the wait sources
 //   defwnd.cpp    DEFWND_    DefWindowProcA
 //   sdlevent.cpp  EVENT_     SDL events into WM_* messages
 //   cursor.cpp    CURSOR_    cursors and icons, the capture, the pointer position
@@ -46,6 +47,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <poll.h>
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -398,10 +401,29 @@ POINT MSG_CursorPos(void);
 void MSG_WindowGone(WND* window);
 void MSG_Shutdown(void);
 
+// The wait (wait.cpp). A source joins every wait of the thread: the message loop's and the modal
+// ones (a box's or a dialog's helper process). Before poll() its prepare appends the descriptors
+// it watches and may lower *timeout (milliseconds, -1 for none); it returns true when it is ready
+// already (the wait does not block). After poll() its check gets its own descriptors with their
+// revents and returns true when dispatch is to run. A source stays valid while it is added.
+struct WAIT_SOURCE {
+    void* context;
+    bool (*prepare)(void* context, std::vector<pollfd>* fds, int* timeout);
+    bool (*check)(void* context, const pollfd* fds, size_t count);
+    void (*dispatch)(void* context);
+};
+void WAIT_AddSource(const WAIT_SOURCE* source);
+void WAIT_RemoveSource(const WAIT_SOURCE* source);
+// Waits until one of the caller's descriptors (own, its revents filled in), a source, or the
+// timeout (milliseconds, -1 for none) ends the wait, and dispatches the sources that are ready.
+// Returns how many of the caller's descriptors have revents (0 after a source or the timeout; a
+// signal also ends the wait early).
+int WAIT_Poll(pollfd* own, size_t count, int timeout);
+
 // SDL events into messages (sdlevent.cpp).
 // Takes one waiting SDL event and turns it into messages (posted input, activation, invalidation);
-// false when none is waiting or SDL video is not running. EVENT_Wait returns as soon as an event
-// is waiting, or after the milliseconds given.
+// false when none is waiting or SDL video is not running. EVENT_Wait waits once: until an event
+// is waiting, a wait source has run, or the milliseconds given have passed (-1: no limit).
 bool EVENT_TranslateNext(void);
 void EVENT_Wait(int milliseconds);
 // The MK_ flags of the mouse buttons and of Shift and Ctrl that the last events left held, as a

@@ -7,8 +7,6 @@
 
 #include <deque>
 
-constexpr int kWaitMilliseconds = 100;  // how often a waiting GetMessageA reaps children
-
 // The family's state.
 struct MESSAGE_STATE {
     std::deque<MSG> queue;  // posted messages and input, in order
@@ -71,7 +69,8 @@ static bool MESSAGE_TakePaint(MSG* out, HWND filter, UINT first, UINT last) {
 }
 
 // Win32's order: posted messages and input, then WM_QUIT once asked for, then WM_PAINT for a
-// window with an update region; else wait for SDL events, reaping ended children now and then.
+// window with an update region; else wait (EVENT_Wait) for the display or a wait source (ended
+// children are reaped by theirs), without a timeout: no timer is ever due.
 // Each call is a point where the program yields, and ends its burst of profile reads.
 static bool MESSAGE_Next(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool wait) {
     PROFILE_EndBurst();
@@ -86,8 +85,7 @@ static bool MESSAGE_Next(MSG* out, HWND filter, UINT first, UINT last, bool remo
         }
         if (MESSAGE_TakePaint(out, filter, first, last)) return true;
         if (!wait) return false;
-        EVENT_Wait(kWaitMilliseconds);
-        SHELL_ReapChildren();
+        EVENT_Wait(-1);
     }
 }
 

@@ -8,11 +8,11 @@
 #include "linux/internal.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 
-constexpr int kBusyPeriod = 20;  // milliseconds of quick polling after activity
-constexpr int kIdleNap = 10;
+constexpr int kHeadlessNap = 10;  // milliseconds between looks at the queue without a display fd
 constexpr UINT kMkMButton = 0x0010;  // MK_MBUTTON
 constexpr LRESULT kActivateAndEat = 2,
                   kNoActivateAndEat = 4;  // MA_ACTIVATEANDEAT, MA_NOACTIVATEANDEAT
@@ -23,6 +23,7 @@ struct EVENT_STATE {
     UINT buttons = 0;    // MK_ flags of the buttons held
     Uint16 mod = 0;      // SDL modifier state of the last key event
     uint64_t taken = 0;  // SDL events taken from SDL's queue so far
+    int displayFd = -1;  // the X connection's descriptor, once a window has told it
 };
 static EVENT_STATE EVENT_state;
 
@@ -327,16 +328,36 @@ bool EVENT_TranslateNext(void) {
 // SDL's own wait is not used: on X11 it arms a wake-up message to its newest window on a second
 // display connection, and the X server may take that message after the window was destroyed on
 // the first connection (a menu popup or a dialog closed at once), a BadWindow error that ends the
-// process. So the layer polls: every millisecond for a short while after activity, then every
-// kIdleNap milliseconds.
-void EVENT_Wait(int milliseconds) {
-    for (int waited = 0; waited < milliseconds;) {
-        if (SDL_WasInit(SDL_INIT_VIDEO)) {
-            SDL_PumpEvents();
-            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-        }
-        int nap = waited < kBusyPeriod ? 1 : kIdleNap;
-        SDL_Delay(Uint32(nap));
-        waited += nap;
+// process. So the layer waits itself: SDL_PumpEvents flushes what the program drew and reads
+// every event the X connection holds into SDL's queue; when it found none, poll() on the
+// connection's descriptor (WAIT_Poll, with the wait sources beside it) sleeps until the server
+// sends something. Without an X connection (the headless drivers, whose events the program
+// queues itself, or Wayland) the wait naps kHeadlessNap milliseconds at a time.
+static int EVENT_DisplayFd(void) {
+    if (EVENT_state.displayFd >= 0) return EVENT_state.displayFd;
+    for (WND* w : WIN_All()) {
+        if (!w->sdl) continue;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(w->sdl, &info)) return -1;
+        if (info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+            EVENT_state.displayFd = ConnectionNumber(info.info.x11.display);
+        return EVENT_state.displayFd;
     }
+    return -1;
+}
+
+void EVENT_Wait(int milliseconds) {
+    int fd = -1;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        fd = EVENT_DisplayFd();
+    }
+    if (fd < 0) {
+        WAIT_Poll(nullptr, 0, milliseconds < 0 ? kHeadlessNap : std::min(milliseconds, kHeadlessNap));
+        return;
+    }
+    pollfd display{fd, POLLIN, 0};
+    WAIT_Poll(&display, 1, milliseconds);
 }

@@ -195,6 +195,31 @@ TEST_F(ShellTest, ElfProgramRunsInTheGivenFolder) {
     EXPECT_FALSE(fs::exists(dir.file("second")));
 }
 
+// As on a FAT stick, which keeps no execute permissions: a script starts through the interpreter
+// of its "#!" line (with the line's one argument), an ELF program through the loader it names.
+TEST_F(ShellTest, WithoutExecuteBitThroughInterpreterOrLoader) {
+    std::string script = WriteExecutable(dir, "plain.sh", RecorderScript(record), 0644);
+    ASSERT_GT(Launch("plain.sh", "a \"b c\""), 32);
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{script, dir.path(), "a", "b c"}));
+
+    fs::remove(record);
+    WriteExecutable(dir, "argument.sh",
+                    "#!/bin/sh -e \nprintf '%s\\0' \"$-\" \"$1\" > '" + record + ".tmp' && /bin/mv '" +
+                        record + ".tmp' '" + record + "'\n",
+                    0644);
+    ASSERT_GT(Launch("argument.sh", "x"), 32);
+    std::vector<std::string> got = Recorded();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NE(got[0].find('e'), std::string::npos) << "flags " << got[0];
+    EXPECT_EQ(got[1], "x");
+
+    std::string copy = dir.file("touch-copy");
+    fs::copy_file("/usr/bin/touch", copy);
+    chmod(copy.c_str(), 0644);
+    ASSERT_GT(Launch("touch-copy", "\"made by the loader\""), 32);
+    EXPECT_TRUE(WaitForFile(dir.file("made by the loader")));
+}
+
 TEST_F(ShellTest, ProgramFoundOnPath) {
     std::string bin = dir.file("bin");
     std::string script = WriteExecutable(dir, "bin/tool-on-path", RecorderScript(record));
@@ -212,6 +237,8 @@ TEST_F(ShellTest, FailuresGiveWin32Codes) {
     fs::create_directories(dir.file("sub"));
     WriteExecutable(dir, "noexec.sh", "#!/bin/sh\ntouch ran\n", 0644);
     WriteExecutable(dir, "broken", "\x7f" "ELF garbage that is no program", 0755);
+    WriteExecutable(dir, "broken-noexec", "\x7f" "ELF garbage that is no program", 0644);
+    WriteExecutable(dir, "nothing.sh", "#!\n", 0644);
     WriteExecutable(dir, "nointerpreter.sh", "#!/nonexistent/sh\ntouch ran\n", 0755);
     ScopedEnv path("PATH", dir.file("emptybin"));  // no xdg-open either
     struct Row {
@@ -226,8 +253,9 @@ TEST_F(ShellTest, FailuresGiveWin32Codes) {
         {"nofolder\\prog.exe", nullptr, SE_ERR_PNF},
         {"noexec.sh\\prog.exe", nullptr, SE_ERR_PNF},
         {"noexec.sh", "nofolder", SE_ERR_PNF},
-        {"noexec.sh", nullptr, SE_ERR_ACCESSDENIED},
         {"broken", nullptr, SE_ERR_ACCESSDENIED},
+        {"broken-noexec", nullptr, SE_ERR_ACCESSDENIED},  // no loader to be found in it
+        {"nothing.sh", nullptr, SE_ERR_ACCESSDENIED},     // no interpreter named
         {"nointerpreter.sh", nullptr, SE_ERR_FNF},
         {"sub", nullptr, SE_ERR_NOASSOC},  // a folder, and no xdg-open to show it
         {"http://example.com/", nullptr, SE_ERR_NOASSOC},

@@ -1,0 +1,27 @@
+// The window family's few calls that the windowless parts reach, for programs that show nothing
+// (inimenu-check): no window ever exists, so no handle names one; the screen is the size the
+// whole layer gives before SDL has started; a box cannot be shown, so its text goes to stderr and
+// the call fails, as MessageBoxA fails without a desktop. Linked instead of the window family,
+// never beside it.
+#include "linux/internal.h"
+
+WND* WIN_FromHandle(HWND) { return nullptr; }
+
+void PAINT_Present(WND*) {}
+
+void WINPOS_ScreenSize(int* width, int* height) {
+    *width = int(SCALE_ToLogical(1024, SCALE_Current()));
+    *height = int(SCALE_ToLogical(768, SCALE_Current()));
+}
+
+BOOL WINAPI MoveWindow(HWND, int, int, int, int, BOOL) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
+    PLATFORM_Warn("message box \"%s\": %s", caption ? caption : "Error", text ? text : "");
+    return 0;
+}
+
+BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA) { return FALSE; }
