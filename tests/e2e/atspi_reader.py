@@ -12,6 +12,7 @@ JSON answer a line on its standard output:
     do I         doAction(0) on child I of the frame; {"done": bool}
     grab I       grabFocus on child I; {"done": bool}
     apps         the process ids of the desktop's applications
+    texts NAME   the names of every object of the desktop's applications called NAME
     quit
 
 Runs under Debian's own /usr/bin/python3, for which python3-pyatspi is installed. The events are
@@ -118,6 +119,19 @@ def command(line):
             except Exception:
                 pass
         return {"pids": pids}
+    if words[0] == "texts":
+        texts = []
+        def walk(accessible, depth=0):
+            if accessible is None or depth > 30:
+                return
+            if accessible.name:
+                texts.append(accessible.name)
+            for i in range(accessible.childCount):
+                walk(accessible.getChildAtIndex(i), depth + 1)
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == words[1]:
+                walk(app)
+        return {"texts": texts}
     if words[0] == "quit":
         pyatspi.Registry.stop()
         return {"bye": True}
