@@ -11,7 +11,7 @@ JSON answer a line on its standard output:
                  child's name for children-changed)
     do I         doAction(0) on child I of the frame; {"done": bool}
     grab I       grabFocus on child I; {"done": bool}
-    apps         the process ids of the desktop's applications
+    apps         the process ids and names of the desktop's applications
     texts NAME   the names of every object of the desktop's applications called NAME
     quit
 
@@ -112,13 +112,14 @@ def command(line):
     if words[0] == "grab":
         return {"done": bool(frame().getChildAtIndex(int(words[1])).queryComponent().grabFocus())}
     if words[0] == "apps":
-        pids = []
+        pids, names = [], []
         for app in pyatspi.Registry.getDesktop(0):
             try:
                 pids.append(app.get_process_id())
+                names.append(app.name)
             except Exception:
                 pass
-        return {"pids": pids}
+        return {"pids": pids, "names": names}
     if words[0] == "texts":
         texts = []
         def walk(accessible, depth=0):

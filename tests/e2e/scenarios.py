@@ -17,6 +17,7 @@ import stat
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -1287,7 +1288,8 @@ def launcher_atspi(session):
         while not any(text in t for t in texts) and time.monotonic() < deadline:
             texts = reader.call("texts zenity")["texts"]
             time.sleep(0.1)
-        expect(any(text in t for t in texts), "zenity's box texts %r lack %r" % (texts, text))
+        expect(any(text in t for t in texts), "zenity's box texts %r lack %r (applications %r)"
+               % (texts, text, reader.call("apps")["names"]))
         tree = reader.call("tree")
         for child in tree["children"]:
             expect("sensitive" not in child["states"],
@@ -1571,7 +1573,25 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_atspi, launcher_without_atspi)}
 
 
+# The scenarios that run on a session bus of their own.
+ON_OWN_BUS = {"launcher_atspi", "launcher_without_atspi"}
+
+
+def on_own_bus():
+    """Runs this command again under dbus-run-session, with a runtime folder of its own: the
+    accessibility bus puts its socket there, and runs side by side would share it otherwise."""
+    runtime = tempfile.mkdtemp(prefix="inimenu-e2e-runtime-")
+    try:
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, INIMENU_E2E_OWN_BUS="1")
+        return subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv,
+                              env=env, stdin=subprocess.DEVNULL).returncode
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] in ON_OWN_BUS and not os.environ.get("INIMENU_E2E_OWN_BUS"):
+        return on_own_bus()
     parser = argparse.ArgumentParser()
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     parser.add_argument("--exe", required=True)

@@ -545,10 +545,14 @@ extern "C" __attribute__((visibility("default"))) bool inimenu_a11y_start(
     UpdateFrameTexts();
     MakeChildren(false);
 
-    guint handler = g_log_set_handler(nullptr, GLogLevelFlags(G_LOG_LEVEL_MASK), KeepMessage, nullptr);
+    // The bridge's complaints become the reason given, rather than lines on the error output.
+    const char* domains[] = {"dbind", "atk-bridge", "GLib-GObject"};
+    guint handlers[3];
+    for (int i = 0; i < 3; i++)
+        handlers[i] = g_log_set_handler(domains[i], GLogLevelFlags(G_LOG_LEVEL_MASK), KeepMessage, nullptr);
     state.lastMessage.clear();
     int failed = atk_bridge_adaptor_init(nullptr, nullptr);
-    g_log_remove_handler(nullptr, handler);
+    for (int i = 0; i < 3; i++) g_log_remove_handler(domains[i], handlers[i]);
     if (failed) {
         for (AtkObject* child : state.children) g_object_unref(child);
         state.children.clear();
