@@ -65,47 +65,29 @@ void LocateDefinition(void) {
     else _lclose(file);
 }
 
-// Reads the picture's size from its file header and information header; false for a file that is
-// too short or does not start with "BM" (nothing is shown for those).
-static bool ReadBackgroundSize(HFILE file, int* width, int* height) {
-    BYTE fileHeader[14];
-    BYTE infoHeader[kDibHeaderSize];
-    if (_lread(file, fileHeader, sizeof fileHeader) != sizeof fileHeader) return false;
-    if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return false;
-    if (_lread(file, infoHeader, sizeof infoHeader) != sizeof infoHeader) return false;
-    auto dword = [&](int at) {
-        return static_cast<LONG>(infoHeader[at] | (infoHeader[at + 1] << 8) | (infoHeader[at + 2] << 16) |
-                                 (static_cast<DWORD>(infoHeader[at + 3]) << 24));
-    };
-    BITMAPINFOHEADER header = {};
-    header.biWidth = dword(4);
-    header.biHeight = dword(8);
-    PictureSize(&header, width, height);
-    return true;
-}
-
-static void ShowBackgroundMissing(void) {
+// Shows [ERROR] Error2 or Error3, owned by no window: the start-up ends after it.
+static void ShowPictureError(const char* key) {
     char text[kValueSize];
-    GetPrivateProfileStringA(kErrorSection, kKeyError2, "", text, sizeof text,
-                             screenState.definitionPath);
+    GetPrivateProfileStringA(kErrorSection, key, "", text, sizeof text, screenState.definitionPath);
     MessageBoxA(nullptr, text, screenState.errorTitle, MB_ICONERROR | MB_OK);
 }
 
+// The top menu's picture is read whole before the window is made: a picture that cannot be shown
+// (missing, not a BMP file, of a form or size that is not read, cut short) ends the start-up after
+// the Error2 box, as a missing one does. The picture read is the one the first paint shows.
 int CreateMainWindow(HINSTANCE instance, int showCommand) {
     GetPrivateProfileStringA(kMainSection, kKeyBackground, "", screenState.backgroundName,
                              sizeof screenState.backgroundName, screenState.definitionPath);
     GetPrivateProfileStringA(kErrorSection, kKeyErrorTitle, "", screenState.errorTitle,
                              sizeof screenState.errorTitle, screenState.definitionPath);
-    OFSTRUCT info;
-    HFILE file = OpenFile(screenState.backgroundName, &info, OF_READ);
-    if (file == HFILE_ERROR) {
-        ShowBackgroundMissing();
+    HGLOBAL picture = nullptr;
+    if (ReadPictureFile(screenState.backgroundName, &picture) != PictureOk) {
+        ShowPictureError(kKeyError2);
         return 0;
     }
     int width, height;
-    bool sized = ReadBackgroundSize(file, &width, &height);
-    _lclose(file);
-    if (!sized) return 0;
+    PictureSize(static_cast<const BITMAPINFOHEADER*>(GlobalLock(picture)), &width, &height);
+    GlobalUnlock(picture);
     screenState.screenWidth = width;
     screenState.screenHeight = height;
     screenState.instance = instance;
@@ -118,7 +100,21 @@ int CreateMainWindow(HINSTANCE instance, int showCommand) {
                                   (screenWidth - width) / 2, (screenHeight - height - 20) / 2, width,
                                   height + 20, nullptr, nullptr, instance, nullptr);
     ReleaseDC(nullptr, screen);
-    if (!window) return 0;
+    if (!window) {
+        GlobalFree(picture);
+        return 0;
+    }
+    // The outer size for the frame the window was given, so that its client area is the picture.
+    HDC dc = GetDC(window);
+    PlaceWindow(window, dc, width, height);
+    int used = UsePicture(window, dc, &picture);
+    ReleaseDC(window, dc);
+    if (!used) {
+        GlobalFree(picture);
+        ShowPictureError(kKeyError3);
+        DestroyWindow(window);
+        return 0;
+    }
 
     HMENU systemMenu = GetSystemMenu(window, FALSE);
     AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);

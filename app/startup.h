@@ -18,10 +18,11 @@ int UseProgramFolder(void);
 // can be opened for reading. Cannot fail.
 void LocateDefinition(void);
 
-// Reads the background's size, creates the main window centred on the screen at that size (the
-// window procedure reads the screen texts and fonts while it is created), extends its system menu
-// with "About...", shows it and paints the first screen. Returns 1 when the window exists and is
-// shown, 0 otherwise (a background that cannot be opened shows [ERROR] Error2 first).
+// Reads the background picture, creates the main window centred on the screen with a client area
+// of the picture's size (the window procedure reads the screen texts and fonts while it is
+// created), extends its system menu with "About...", shows it and paints the first screen on that
+// picture. Returns 1 when the window exists and is shown, 0 otherwise: a background that cannot be
+// used (missing, not a BMP file the loader reads, cut short) shows [ERROR] Error2 first.
 int CreateMainWindow(HINSTANCE instance, int showCommand);
 
 // The whole program: start-up, then the message loop until the window is destroyed. Every failing

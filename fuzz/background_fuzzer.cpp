@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HDC dc = GetDC(FUZZ_window);
     int loaded = LoadBackground(FUZZ_window, dc, screenState.backgroundName);
     FUZZ_CHECK(loaded == screenState.backgroundLoaded);
-    FUZZ_CHECK(FUZZ_BoxCount() ==
-               0);  // the file opens: neither Error2 nor, on a true-colour screen, Error3
+    // A picture that cannot be used is told once (Error2); Error3 never comes on a true-colour
+    // screen.
+    FUZZ_CHECK(FUZZ_BoxCount() == (loaded ? 0 : 1));
     CheckHeldPicture();
     if (loaded) {
         if (size >= 8) {

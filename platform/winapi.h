@@ -480,6 +480,11 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
 BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
 BOOL WINAPI IsIconic(HWND window);
+// The outer rectangle for a client rectangle and a style, and a window's style (winpos.cpp).
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+LONG WINAPI GetWindowLongA(HWND window, int index);
 BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL WINAPI ValidateRect(HWND window, const RECT* rect);
 HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);

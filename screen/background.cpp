@@ -51,20 +51,25 @@ void PictureSize(const BITMAPINFOHEADER* header, int* width, int* height) {
     *height = static_cast<int>(rawHeight & 0xFFFFu);
 }
 
-void PlaceWindow(HWND window, HDC dc, int width, int height) {
-    int screenWidth = GetDeviceCaps(dc, HORZRES);
-    int screenHeight = GetDeviceCaps(dc, VERTRES);
-    MoveWindow(window, (screenWidth - width) / 2, (screenHeight - height - 20) / 2, width,
-               height + 20, TRUE);
+void WindowSizeFor(HWND window, int width, int height, int* outerWidth, int* outerHeight) {
+    RECT outer = {0, 0, width, height};
+    DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    if (!AdjustWindowRectEx(&outer, style, FALSE, 0)) outer = {0, -20, width, height};
+    *outerWidth = outer.right - outer.left;
+    *outerHeight = outer.bottom - outer.top;
 }
 
-// Shows [ERROR] Error2 or Error3 for the picture in use, unless this picture's failure was
-// reported already: a box over the window causes a paint, and the paint would try the picture
-// again and report it again without end.
-static void ReportPictureFailure(HWND window, const char* key) {
-    if (lstrcmpA(screenState.reportedBackground, screenState.backgroundName) == 0) return;
-    lstrcpynA(screenState.reportedBackground, screenState.backgroundName,
-              sizeof screenState.reportedBackground);
+void PlaceWindow(HWND window, HDC dc, int width, int height) {
+    int outerWidth, outerHeight;
+    WindowSizeFor(window, width, height, &outerWidth, &outerHeight);
+    int screenWidth = GetDeviceCaps(dc, HORZRES);
+    int screenHeight = GetDeviceCaps(dc, VERTRES);
+    MoveWindow(window, (screenWidth - outerWidth) / 2, (screenHeight - outerHeight) / 2, outerWidth,
+               outerHeight, TRUE);
+}
+
+// Shows [ERROR] Error2 (a picture that cannot be used) or Error3 (its palette cannot be made).
+static void ShowPictureFailure(HWND window, const char* key) {
     char text[256];
     GetPrivateProfileStringA(kErrorSection, key, "", text, sizeof text, screenState.definitionPath);
     MessageBoxA(window, text, screenState.errorTitle, MB_ICONERROR | MB_OK);
@@ -244,8 +249,8 @@ PictureFault ReadPictureFile(const char* fileName, HGLOBAL* block) {
 }
 
 // Replaces the palette with one made from the held colour table. False when it cannot be made;
-// the old palette is gone then, so none is in use.
-static bool MakePalette(HWND window, const BYTE* block) {
+// the palette in use then stays.
+static bool MakePalette(const BYTE* block) {
     const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(block);
     DWORD count = header->biClrUsed;
     HLOCAL memory = LocalAlloc(LPTR, sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
@@ -261,23 +266,21 @@ static bool MakePalette(HWND window, const BYTE* block) {
         entry->peBlue = table[4 * i];
         entry->peFlags = 0;
     }
-    if (screenState.palette) DeleteObject(screenState.palette);
-    screenState.palette = CreatePalette(record);
+    HPALETTE palette = CreatePalette(record);
     LocalFree(memory);
-    if (!screenState.palette) {
-        ReportPictureFailure(window, kKeyError3);
-        return false;
-    }
+    if (!palette) return false;
+    if (screenState.palette) DeleteObject(screenState.palette);
+    screenState.palette = palette;
     return true;
 }
 
 // Puts a picture read into its own block in place of the held one: the block read becomes the
 // held one (*picture is then null) and the old held block is freed, so the picture is neither
 // copied nor held twice. When its palette cannot be made, the held block stays as it was.
-static bool CommitPicture(HWND window, HGLOBAL* picture) {
+static bool CommitPicture(HGLOBAL* picture) {
     const BYTE* source = static_cast<const BYTE*>(GlobalLock(*picture));
     const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(source);
-    if (header->biClrUsed != 0 && !MakePalette(window, source)) {
+    if (header->biClrUsed != 0 && !MakePalette(source)) {
         GlobalUnlock(*picture);
         return false;
     }
@@ -289,16 +292,8 @@ static bool CommitPicture(HWND window, HGLOBAL* picture) {
     return true;
 }
 
-int LoadBackground(HWND window, HDC dc, const char* fileName) {
-    if (!screenState.dibBlock) return 0;
-    HGLOBAL block = nullptr;
-    PictureFault fault = ReadPictureFile(fileName, &block);
-    if (fault == PictureCannotOpen) ReportPictureFailure(window, kKeyError2);
-    if (fault != PictureOk) return 0;
-    bool committed = CommitPicture(window, &block);
-    if (block) GlobalFree(block);
-    if (!committed) return 0;
-
+int UsePicture(HWND window, HDC dc, HGLOBAL* picture) {
+    if (!screenState.dibBlock || !*picture || !CommitPicture(picture)) return 0;
     const BYTE* held = static_cast<const BYTE*>(GlobalLock(screenState.dibBlock));
     BuildScreenBitmap(dc, held);
     int width, height;
@@ -310,8 +305,34 @@ int LoadBackground(HWND window, HDC dc, const char* fileName) {
         PlaceWindow(window, dc, width, height);
     }
     screenState.backgroundLoaded = 1;
-    screenState.reportedBackground[0] = '\0';
     return 1;
+}
+
+// Reads fileName and makes it the picture in use. Null when it is in use; otherwise the [ERROR]
+// key that tells the user, and the picture in use stays.
+static const char* TakePicture(HWND window, HDC dc, const char* fileName) {
+    HGLOBAL block = nullptr;
+    PictureFault fault = ReadPictureFile(fileName, &block);
+    if (fault != PictureOk) return kKeyError2;
+    int used = UsePicture(window, dc, &block);
+    if (block) GlobalFree(block);
+    return used ? nullptr : kKeyError3;
+}
+
+// A picture that fails here fails again at every paint, and a box over the window causes paints:
+// the failure of one name is told once, until a load succeeds or another picture is asked for.
+int LoadBackground(HWND window, HDC dc, const char* fileName) {
+    if (!screenState.dibBlock) return 0;
+    const char* failure = TakePicture(window, dc, fileName);
+    if (!failure) {
+        screenState.reportedBackground[0] = '\0';
+        return 1;
+    }
+    if (lstrcmpA(screenState.reportedBackground, fileName) != 0) {
+        lstrcpynA(screenState.reportedBackground, fileName, sizeof screenState.reportedBackground);
+        ShowPictureFailure(window, failure);
+    }
+    return 0;
 }
 
 void BuildScreenBitmap(HDC dc, const void* block) {
@@ -329,13 +350,21 @@ void BuildScreenBitmap(HDC dc, const void* block) {
     if (screenState.savedPalette) SelectPalette(dc, screenState.savedPalette, FALSE);
 }
 
-// Every paint composes on a clean copy of the picture (PaintScreen), so keeping the picture in
-// use needs no rebuild here: only a new picture is marked for loading.
+// Every paint composes on a clean copy of the picture in use (PaintScreen), so keeping it needs no
+// rebuild here. A new picture is loaded at once; one that cannot be used leaves the picture in use
+// on the screen, with the menu now current drawn on it, and is told once, after that screen is
+// shown: the repaints under the box and after it draw the same screen and tell nothing.
 void SwitchBackground(HWND window, HDC dc, const char* name) {
+    const char* failure = nullptr;
     if (lstrcmpA(name, kNoFile) != 0 && lstrcmpA(name, screenState.backgroundName) != 0) {
-        screenState.backgroundLoaded = 0;
-        lstrcpynA(screenState.backgroundName, name, sizeof screenState.backgroundName);
+        if (screenState.backgroundLoaded) {
+            failure = TakePicture(window, dc, name);
+            if (!failure) lstrcpynA(screenState.backgroundName, name, sizeof screenState.backgroundName);
+        } else {  // no picture in use yet: the paint loads this one
+            lstrcpynA(screenState.backgroundName, name, sizeof screenState.backgroundName);
+        }
         screenState.reportedBackground[0] = '\0';
     }
     PaintScreen(window, dc, screenState.backgroundName);
+    if (failure) ShowPictureFailure(window, failure);
 }

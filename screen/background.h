@@ -36,24 +36,35 @@ PictureFault ReadPictureFile(const char* fileName, HGLOBAL* block);
 
 // Reads the picture in fileName (always screenState.backgroundName) into the held DIB, makes its
 // palette and the screen bitmap, and fits the window to a picture of another size. Returns 1 when
-// loaded, 0 when not: the window is then left as it was. A file that cannot be opened shows
-// [ERROR] Error2, a palette that cannot be made [ERROR] Error3, each once per file name until the
-// picture changes or a load succeeds; the other failures show nothing.
+// loaded, 0 when not: the window is then left as it was. A picture that cannot be used shows
+// [ERROR] Error2, one whose palette cannot be made [ERROR] Error3, each once per file name until
+// the picture changes or a load succeeds.
 int LoadBackground(HWND window, HDC dc, const char* fileName);
+
+// Makes a picture read by ReadPictureFile the one in use: *picture becomes the held DIB (and is
+// set to null), its palette and the screen bitmap are made, the window is fitted to a picture of
+// another size, and backgroundLoaded is set. Returns 0, with *picture still the caller's and the
+// picture in use unchanged, when its palette cannot be made.
+int UsePicture(HWND window, HDC dc, HGLOBAL* picture);
 
 // Replaces screenState.screenBitmap with a device-dependent bitmap of the size of the held DIB,
 // whose locked contents are block; its pixels are what the next PaintScreen copies onto it.
 void BuildScreenBitmap(HDC dc, const void* block);
 
-// Shows the menu now current on the picture name ("NOFILE" or the picture in use keep the picture
-// in use; any other name is loaded) and repaints. Every paint composes the screen on a clean copy
-// of the held picture, so keeping the picture needs nothing of the held DIB here.
+// Shows the menu now current on the picture name and repaints. "NOFILE" or the picture in use keep
+// the picture in use; any other name is loaded at once. A picture that cannot be used keeps the
+// one in use too, the new menu drawn on it, and shows [ERROR] Error2 (Error3 for a palette) once,
+// after the screen is drawn; later paints draw that screen again and tell nothing.
 void SwitchBackground(HWND window, HDC dc, const char* name);
 
 // The width and height of a picture from its information header as the window uses them: the low
 // 16 bits of each, the height of a top-down picture taken without its sign.
 void PictureSize(const BITMAPINFOHEADER* header, int* width, int* height);
 
-// Moves and sizes the window for a picture of width by height on the screen of dc: outer size
-// width by height + 20, centred with truncating division.
+// The outer size of the window whose client area is width by height: AdjustWindowRectEx with the
+// window's own style (on Linux the layer's caption adds 20 pixels to the height, nothing else).
+void WindowSizeFor(HWND window, int width, int height, int* outerWidth, int* outerHeight);
+
+// Moves and sizes the window for a picture of width by height on the screen of dc: the outer size
+// of WindowSizeFor, centred with truncating division.
 void PlaceWindow(HWND window, HDC dc, int width, int height);

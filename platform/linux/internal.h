@@ -591,6 +591,10 @@ void TESTING_Shutdown(void);
 // ---------------------------------------------------------------------------------------------
 // The real desktop's parts (desktop.h): msgbox.cpp, commdlg.cpp, shell.cpp.
 int MSGBOX_Real(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// A box's UTF-8 text as it fits a screen of columns by rows characters: each line wrapped at blanks
+// (a longer stretch cut at a character), then cut to rows lines when longer: the first lines, a
+// line "...", and the last quarter of the rows.
+std::string MSGBOX_Fit(const std::string& text, int columns, int rows);
 BOOL COMMDLG_RealOpen(LPOPENFILENAMEA dialog);
 BOOL COMMDLG_RealSave(LPOPENFILENAMEA dialog);
 HINSTANCE SHELL_RealExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,

@@ -129,6 +129,11 @@ struct MENU_TRACK {
     int hot = -1;
     bool done = false;
     UINT_PTR chosen = 0;
+    // Without a window manager SDL gives the shown popup the keyboard focus itself, and reports
+    // the keys held then as pressed anew: the Alt of Alt+Space, still down, would close the menu
+    // it has just opened. That press is the first key the popup is told of; it is let pass.
+    bool altHeldAtOpening = false;
+    bool popupHadKeys = false;
 };
 
 static MENU_ENTRY MENU_Entry(const WND* w, const SYSMENU_ITEM& item) {
@@ -328,9 +333,16 @@ static void MENU_Mouse(MENU_TRACK* t, HWND popup, UINT message, LPARAM lParam) {
 static bool MENU_Handle(MENU_TRACK* t, HWND popup, const MSG& m) {
     switch (m.message) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: MENU_Key(t, popup, m.wParam); return true;
+        case WM_SYSKEYDOWN: {
+            bool first = m.hwnd == popup && !t->popupHadKeys;
+            if (m.hwnd == popup) t->popupHadKeys = true;
+            if (!(first && m.wParam == VK_MENU && t->altHeldAtOpening)) MENU_Key(t, popup, m.wParam);
+            return true;
+        }
         case WM_KEYUP:
         case WM_SYSKEYUP:
+            if (m.hwnd == popup) t->popupHadKeys = true;
+            return true;
         case WM_CHAR:
         case WM_SYSCHAR: return true;
         case WM_MOUSEMOVE:
@@ -368,6 +380,7 @@ static UINT_PTR MENU_Track(WND* owner, MENUOBJ* menu, int x, int y, bool keyboar
                                  ownerHandle, nullptr, nullptr, &t);
     if (!popup) return 0;
     if (keyboard) t.hot = MENU_Step(&t, -1, +1);
+    t.altHeldAtOpening = GetKeyState(VK_MENU) < 0;
     ShowWindow(popup, SW_SHOWNOACTIVATE);
     UpdateWindow(popup);
     SetCapture(popup);

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +130,83 @@ static std::string MSGBOX_Text(LPCSTR text) {
         else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) column++;  // a character's first byte
     }
     return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fitting the screen
+
+// The desktops' boxes grow with their text and know no screen: a long line or a long report would
+// give a box wider or taller than the screen, its buttons out of reach. As Windows' own boxes do,
+// the text is wrapped to the screen and cut to what fits. The cell is a little larger than that of
+// the fixed font SDL's box draws with (7 by 15 pixels), so that a box drawn with a somewhat larger
+// font fits as well; the margins leave room for the box's frame, its icon and its buttons.
+constexpr int kFitCellWidth = 8, kFitCellHeight = 20;
+constexpr int kFitMarginWidth = 256, kFitMarginHeight = 200;
+
+static size_t MSGBOX_CharLength(const std::string& s, size_t at) {
+    size_t n = 1;
+    while (at + n < s.size() && (static_cast<unsigned char>(s[at + n]) & 0xC0) == 0x80) n++;
+    return n;
+}
+
+// Appends one line of the text, wrapped at blanks into lines of at most columns characters; a
+// stretch of more than columns characters without a blank is cut at a character's end.
+static void MSGBOX_WrapLine(const std::string& line, size_t columns, std::vector<std::string>* out) {
+    size_t start = 0;
+    while (true) {
+        size_t at = start, count = 0, lastBlank = std::string::npos;
+        bool ink = false;  // a character other than a blank since start
+        while (at < line.size() && count < columns) {
+            if (line[at] == ' ' && ink) lastBlank = at;
+            if (line[at] != ' ') ink = true;
+            at += MSGBOX_CharLength(line, at);
+            count++;
+        }
+        if (at >= line.size()) {
+            out->push_back(line.substr(start));
+            return;
+        }
+        size_t end = at;
+        if (line[at] == ' ') lastBlank = at;  // the line ends just before a blank
+        if (lastBlank != std::string::npos) end = lastBlank;
+        size_t cut = end;
+        while (cut > start && line[cut - 1] == ' ') cut--;
+        out->push_back(line.substr(start, cut - start));
+        start = end;
+        while (start < line.size() && line[start] == ' ') start++;
+        if (start >= line.size()) return;
+    }
+}
+
+std::string MSGBOX_Fit(const std::string& text, int columns, int rows) {
+    size_t width = size_t(std::max(columns, 1));
+    size_t height = size_t(std::max(rows, 1));
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        MSGBOX_WrapLine(text.substr(start, end - start), width, &lines);
+        if (end == text.size()) break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        if (start == text.size()) break;  // a last line break opens no line
+    }
+    if (lines.size() > height) {  // the end often holds the question: a quarter is kept for it
+        size_t tail = height / 4, head = height - 1 - tail;
+        lines.erase(lines.begin() + long(head), lines.end() - long(tail));
+        lines.insert(lines.begin() + long(head), "...");
+    }
+    std::string out;
+    for (size_t i = 0; i < lines.size(); i++) out += (i ? "\n" : "") + lines[i];
+    return out;
+}
+
+// The box's text fitted to the screen in use.
+static std::string MSGBOX_FitScreen(const std::string& text) {
+    int width, height;
+    WINPOS_ScreenSize(&width, &height);
+    return MSGBOX_Fit(text, std::max(20, (width - kFitMarginWidth) / kFitCellWidth),
+                      std::max(3, (height - kFitMarginHeight) / kFitCellHeight));
 }
 
 // The box on stderr, one line: caption, text (line breaks as blanks) and buttons.
@@ -262,7 +340,7 @@ static bool MSGBOX_Zenity(const std::string& text, LPCSTR caption, const MSGBOX_
 
 // The real desktop's box: SDL's, with the owner's SDL window as its parent; zenity when SDL cannot
 // show its own, and first at a drawing scale above 1 (the owner's, else the one in use); both with
-// the tabs expanded (MSGBOX_Text). With no display at all, a line on stderr and the answer of a
+// the tabs expanded (MSGBOX_Text) and the text fitted to the screen (MSGBOX_Fit). With no display at all, a line on stderr and the answer of a
 // closed box (IDOK for MB_OK, IDCANCEL where there is a Cancel button, IDNO for Yes/No, IDABORT
 // for Abort/Retry/Ignore).
 int MSGBOX_Real(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
@@ -276,11 +354,13 @@ int MSGBOX_Real(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     // zenity's box is on the accessibility bus, SDL's is not: while a screen reader may be reading
     // the program, zenity comes first.
     bool zenityFirst = scale > SCALE_ONE || A11Y_Running();
-    if (MSGBOX_HaveDisplay() &&
-        ((zenityFirst && MSGBOX_Zenity(shown, caption, *t, type, scale, &answer)) ||
-         MSGBOX_Sdl(owner, shown, caption, *t, type, &answer) ||
-         (!zenityFirst && MSGBOX_Zenity(shown, caption, *t, type, scale, &answer))))
-        return answer;
+    if (MSGBOX_HaveDisplay()) {
+        std::string fitted = MSGBOX_FitScreen(shown);
+        if ((zenityFirst && MSGBOX_Zenity(fitted, caption, *t, type, scale, &answer)) ||
+            MSGBOX_Sdl(owner, fitted, caption, *t, type, &answer) ||
+            (!zenityFirst && MSGBOX_Zenity(fitted, caption, *t, type, scale, &answer)))
+            return answer;
+    }
     MSGBOX_Print(shown, caption, *t);
     return t->closedId;
 }

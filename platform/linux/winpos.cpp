@@ -241,6 +241,27 @@ BOOL WINAPI IsIconic(HWND window) {
     return w && w->minimized;
 }
 
+// AdjustWindowRectEx: a caption (WS_CAPTION on a window that is not a child) stands above the
+// client area; there are no side borders and no menu bars, so nothing else is added.
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD) {
+    if (!rect) return FALSE;
+    if ((style & WS_CAPTION) == WS_CAPTION && !(style & WS_CHILD)) rect->top -= kCaptionHeight;
+    return TRUE;
+}
+
+// GetWindowLongA: the style and the extended style, as the window was given them and Win32
+// completes them (a top-level window that is not a popup has a caption), with its state (visible,
+// disabled, minimised); 0 for the rest.
+LONG WINAPI GetWindowLongA(HWND window, int index) {
+    WND* w = WIN_Checked(window);
+    if (!w) return 0;
+    if (index == GWL_STYLE)
+        return LONG(w->style | (w->visible ? WS_VISIBLE : 0) | (w->enabled ? 0 : WS_DISABLED) |
+                    (w->minimized ? WS_MINIMIZE : 0));
+    if (index == GWL_EXSTYLE) return LONG(w->exStyle);
+    return 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Visibility
 

@@ -145,12 +145,14 @@ def write_menu(session, background=".\\back.bmp"):
     session.write("menu.ini", crlf(MENU.replace(".\\back.bmp", background)))
 
 
-# The launcher's 640 by 500 window for a 640 by 480 picture on the 1024 by 768 screen is at
-# (192, 134). Natively the client area is the SDL window, 640 by 480 at (192, 154); Wine without a
-# window manager keeps the outer rectangle and draws its frame and caption inside it.
+# The launcher's window for a 640 by 480 picture on the 1024 by 768 screen has a client area of
+# exactly the picture, centred with its frame. Natively the outer window is 640 by 500 at
+# (192, 134) and the client area is the SDL window, 640 by 480 at (192, 154). Under Wine without a
+# window manager the frame is Wine's own, drawn inside the outer rectangle: 3-pixel borders and an
+# 18-pixel caption with a 1-pixel line, so the outer window is 646 by 505 at (189, 131).
 LAUNCHER_PLACES = {
     False: {"window": (192, 154, 640, 480), "client": (192, 154, 832, 634)},
-    True: {"window": (192, 134, 640, 500), "client": (195, 156, 829, 631)},
+    True: {"window": (189, 131, 646, 505), "client": (192, 153, 832, 633)},
 }
 
 
@@ -1559,6 +1561,134 @@ def launcher_scaled(session):
     finally:
         session._x("xrdb", "-remove", check=False)
 
+# -- faulty media and the edges of the desktop ---------------------------------------------
+
+
+def launcher_alt_space(session):
+    """Alt+Space opens the system menu from the keyboard, and it stays open, also natively with no
+    window manager (the Alt still held when the menu opens is no new press of it): Up moves to
+    "About...", Return opens the About box; again, Esc closes the menu and the program goes on."""
+    write_menu(session)
+    session.write("back.bmp", harness.bmp(640, 480, BACKGROUND))
+    session.start()
+    window = session.wait_window("E2E Menu")
+    client = LAUNCHER_PLACES[session.wine]["client"]
+    session.wait_pixel(client[0] + 1, client[1] + 1, BACKGROUND)
+    session.key(window.id, "alt+space")
+    if not session.wine:
+        menu = session.wait_window("System menu")
+        time.sleep(0.5)
+        expect(session.viewable(menu.id), "the system menu closed as soon as it opened")
+        session.key(menu.id, "Up", "Return")
+    else:
+        session.key(window.id, "Up", "Return")
+    about = session.wait_window("About ... ")
+    session.key(about.id, "Return")
+    session.wait_no_window("About ... ")
+    if not session.wine:
+        session.key(window.id, "alt+space")
+        menu = session.wait_window("System menu")
+        time.sleep(0.3)
+        session.key(menu.id, "Escape")
+        session.wait_no_window("System menu")
+    expect(session.running(), "the program ended with the system menu")
+    session.click(client[0] + 24, client[1] + 406)  # Exit
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
+
+
+def core_bmp(width, height, colour):
+    """A BMP of the old core-header form: a 12-byte header with 16-bit sizes, 24 bits a pixel."""
+    stride = (width * 3 + 3) // 4 * 4
+    pixels = (bytes((colour[2], colour[1], colour[0])) * width + bytes(stride - width * 3)) * height
+    info = (12).to_bytes(4, "little") + width.to_bytes(2, "little") + height.to_bytes(2, "little")
+    info += (1).to_bytes(2, "little") + (24).to_bytes(2, "little")
+    header = b"BM" + (14 + 12 + len(pixels)).to_bytes(4, "little") + bytes(4)
+    return header + (14 + 12).to_bytes(4, "little") + info + pixels
+
+
+def launcher_core_header(session):
+    """A top menu picture that opens but cannot be used (here the old 12-byte core header) gives
+    the Error2 box, and the program ends: no window is left running empty."""
+    write_menu(session)
+    session.write("back.bmp", core_bmp(640, 480, BACKGROUND))
+    session.start()
+    check_box(session, "Menu trouble", "The picture is missing")
+    expect_equal(session.wait_exit(), 0, "exit status")
+    expect_equal(program_windows(session), [], "windows after the end")
+
+
+def launcher_sub_menu_unusable_picture(session):
+    """A sub-menu whose picture is missing, or is there but cannot be used, is drawn on the picture
+    in use, as "NOFILE" draws it: the top menu's items are gone and what is drawn is what is hit.
+    Error2 comes once per entry, never again as the screen repaints under and after it."""
+    client, first = start_screen_menu(session)
+    sub_screen = SUB_SCREEN
+    gone = [(box, colour) for box, colour in TOP_ITEMS]
+    for entry, fault in enumerate(("missing", "core header"), 1):
+        if fault == "missing":
+            os.remove(os.path.join(session.folder, "sub.bmp"))
+        else:
+            session.write("sub.bmp", core_bmp(640, 480, (200, 0, 0)))
+        x, y = centre(TOP_ITEMS[1][0])
+        session.click(client[0] + x, client[1] + y)
+        box = session.wait_window("Menu trouble")
+        texts = session.box_text()
+        expect(texts is None or "The picture is missing" in texts, "box texts %r" % (texts,))
+        session.key(box.id, "Return")
+        session.wait_no_window("Menu trouble")
+        session.wait_screen(client, lambda image: screen_complaint(image, top_picture, sub_screen,
+                                                                   absent=gone))
+        # The sub-menu's Back element is where it is drawn, in the sub-menu's highlight colour.
+        back = SUB_EXIT[0]
+        bx, by = centre(back)
+        session.move(client[0] + bx, client[1] + by)
+        hovered = STATICS + [SUB_ITEM, (back, SUB_HIGHLIGHT), (EXPLAIN_RECT, BACK_EXPLAIN)]
+        session.wait_screen(client, lambda image: screen_complaint(image, top_picture, hovered))
+        # Where the top menu's items were, nothing answers.
+        session.move(client[0] + x, client[1] + y)
+        session.wait_screen(client, lambda image: screen_complaint(image, top_picture, sub_screen,
+                                                                   absent=gone))
+        time.sleep(0.5)
+        expect_equal(program_windows(session), ["E2E Screen"], "windows after the box (%s)" % fault)
+        if session.wine:
+            expect_equal(len(session.box_text()), entry, "boxes shown (%s)" % fault)
+        session.click(client[0] + bx, client[1] + by)
+        session.move(client[0] + NOWHERE[0], client[1] + NOWHERE[1])
+        session.wait_screen(client, screen_equal(first))
+    exit_launcher(session, client)
+
+
+# The Linux layer's X11 box draws its buttons on this grey (SDL's own colours).
+SDL_BOX_BUTTON = (105, 102, 99)
+
+
+def launcher_long_report(session):
+    """A definition file with hundreds of errors gives a report box that fits the 1024 by 768
+    screen, its buttons on it: No, clicked, ends the program without the save dialog."""
+    lines = ["[Main]", "Background=.\\back.bmp", "Items=First"]
+    lines += ["Bogus%d=%s" % (i, "x" * 40) for i in range(800)]
+    lines += ["[First]", "ItemName=20,100,First item,Arial,0,16,8,000000", "ExecFile32=open",
+              "[ERROR]"]
+    session.write("inst.ini", crlf("[LocalIniFileRef]\nenu=.\\menu.ini"))
+    session.write("menu.ini", crlf("\n".join(lines)))
+    session.write("back.bmp", harness.bmp(640, 480, BACKGROUND))
+    session.start()
+    box = session.wait_window("ERROR")
+    time.sleep(0.3)
+    x, y, width, height = session.geometry(box.id)
+    expect(x >= 0 and y >= 0 and x + width <= 1024 and y + height <= 768,
+           "the report box %r does not fit the 1024 by 768 screen" % ((x, y, width, height),))
+    if session.wine:
+        session.key(box.id, "n")
+    else:
+        image = session.screenshot().crop((x, y, x + width, y + height))
+        buttons = image.bounds_of(SDL_BOX_BUTTON)
+        expect(buttons is not None and buttons[3] <= height, "no buttons in the box: %r" % (buttons,))
+        session.click(x + buttons[2] - 8, y + (buttons[1] + buttons[3]) // 2)  # No, on the right
+    expect_equal(session.wait_exit(), 0, "exit status after No")
+    expect_equal(program_windows(session), [], "windows after the end")
+
+
 TOOLS = {}  # programs besides the launcher that a scenario uses, from the command line
 
 
@@ -1571,6 +1701,9 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_no_display, launcher_overlap, launcher_keyboard,
                                      launcher_scaled, launcher_focus_mark, launcher_msaa,
                                      launcher_atspi, launcher_without_atspi)}
+
+SCENARIOS.update((f.__name__, f) for f in (launcher_alt_space, launcher_core_header,
+                                           launcher_sub_menu_unusable_picture, launcher_long_report))
 
 
 # The scenarios that run on a session bus of their own.

@@ -42,8 +42,9 @@ ADDED = {"inimenu.exe", "autorun.inf", "inimenu", "autorun.sh", "lib/libSDL2-2.0
 ADDED_PROGRAMS = {"inimenu", "autorun.sh"}
 
 # Where the launcher's client area is for the demo's 640 by 480 picture on the 1024 by 768 screen:
-# natively the SDL window; under Wine without a window manager inside its frame and caption.
-CLIENT = {False: (192, 154, 832, 634), True: (195, 156, 829, 631)}
+# natively the SDL window; under Wine without a window manager inside its frame and caption, the
+# window sized so that the client area is the picture.
+CLIENT = {False: (192, 154, 832, 634), True: (192, 153, 832, 633)}
 EXIT_POINT = (72, 410)  # inside the demo's Exit element at (60, 400)
 
 

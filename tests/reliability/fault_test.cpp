@@ -24,22 +24,32 @@ void ClickOn(Launcher& launcher, const RECT& box) {
     launcher.click(p.x, p.y);
 }
 
+// The fixture's sub-menu drawn on the top menu's picture: the inner item where the first item
+// was, the top menu's other items gone.
+void ExpectSubMenuOnTopPicture(const Launcher& launcher) {
+    std::vector<uint32_t> shown = launcher.pixels();
+    EXPECT_EQ(screenState.current, screenState.root->children[2]);
+    EXPECT_EQ(screenState.backgroundLoaded, 1);
+    EXPECT_EQ(launcher.pixel(300, 190), kTopColour);
+    EXPECT_TRUE(AnyPixel(shown, 400, kFirstItemBox, kItemColour));
+    EXPECT_FALSE(AnyPixel(shown, 400, kSecondItemBox, kItemColour));
+    EXPECT_FALSE(AnyPixel(shown, 400, kSubItemBox, kItemColour));
+}
+
 struct PictureFault {
     const char* name;
     const char* file;
     long long keepBytes;  // -1: the file is deleted
-    bool reported;        // Error2 ("Picture missing") is shown once
 };
 
-// The sub-menu's picture goes or is cut short after start-up: entering the sub-menu leaves the
-// window as it was, with Error2 once for a missing file and nothing for a damaged one; the top
-// menu's picture, held in memory, is never read again while it stays in use.
+// The sub-menu's picture goes or is cut short after start-up: entering the sub-menu shows it on the
+// top menu's picture, held in memory and never read again while it stays in use, with Error2 once.
 TEST(Faults, BackgroundDeletedOrCutShortWhileTheMenuIsShown) {
     const PictureFault rows[] = {
-        {"sub picture deleted", "sub.bmp", -1, true},
-        {"sub picture cut inside its header", "sub.bmp", 30, false},
-        {"sub picture cut inside its pixels", "sub.bmp", 14 + 40 + 1000, false},
-        {"sub picture emptied", "sub.bmp", 0, false},
+        {"sub picture deleted", "sub.bmp", -1},
+        {"sub picture cut inside its header", "sub.bmp", 30},
+        {"sub picture cut inside its pixels", "sub.bmp", 14 + 40 + 1000},
+        {"sub picture emptied", "sub.bmp", 0},
     };
     for (const PictureFault& row : rows) {
         SCOPED_TRACE(row.name);
@@ -51,16 +61,11 @@ TEST(Faults, BackgroundDeletedOrCutShortWhileTheMenuIsShown) {
         if (row.keepBytes < 0) fs::remove(path);
         else fs::resize_file(path, static_cast<uintmax_t>(row.keepBytes));
         POINT p = Inside(kSubItemBox);
-        launcher.press(p.x, p.y);
-        std::vector<uint32_t> shown = launcher.pixels();
-        launcher.release(p.x, p.y);
+        launcher.click(p.x, p.y);
         for (int i = 0; i < 3; ++i) launcher.repaint();
-        EXPECT_EQ(launcher.pixels(), shown);
-        EXPECT_EQ(screenState.backgroundLoaded, 0);
-        ASSERT_EQ(launcher.desktop.boxes.size(), row.reported ? 1u : 0u);
-        if (row.reported) {
-            EXPECT_EQ(launcher.desktop.boxes[0].text, "Picture missing");
-        }
+        ExpectSubMenuOnTopPicture(launcher);
+        ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+        EXPECT_EQ(launcher.desktop.boxes[0].text, "Picture missing");
         // Back on the top menu, its picture is read again and shown.
         ClickOn(launcher, kExitBox);
         EXPECT_EQ(screenState.current, screenState.root);

@@ -311,7 +311,7 @@ struct ClaimRow {
 };
 
 // A sub-menu's picture that claims to be huge: refused (more than 1 GiB of pixels) or not held
-// (the file is short), silently; the window keeps its size and what it shows, nothing is kept.
+// (the file is short), with Error2 once; the window keeps its size, nothing of the file is kept.
 TEST(HostilePictures, HugeClaimsAreRefusedAndTheWindowStays) {
     const ClaimRow rows[] = {
         {"24 bits, 65535 x 65535", Claiming(MakeBmp(Picture(24, 8, 8)), 65535, 65535)},
@@ -332,17 +332,17 @@ TEST(HostilePictures, HugeClaimsAreRefusedAndTheWindowStays) {
         RECT placed = {};
         GetWindowRect(launcher.window, &placed);
         POINT p = Inside(kSubItemBox);
-        launcher.press(p.x, p.y);
-        std::vector<uint32_t> shown = launcher.pixels();
-        launcher.release(p.x, p.y);
+        launcher.click(p.x, p.y);
         launcher.repaint();
-        EXPECT_EQ(screenState.backgroundLoaded, 0);
+        // The sub-menu is shown on the picture in use, the refusal told once.
+        EXPECT_EQ(screenState.backgroundLoaded, 1);
+        EXPECT_EQ(screenState.current, screenState.root->children[2]);
         RECT now = {};
         GetWindowRect(launcher.window, &now);
         EXPECT_TRUE(now.left == placed.left && now.top == placed.top && now.right == placed.right &&
                     now.bottom == placed.bottom);
-        EXPECT_EQ(launcher.pixels(), shown);
-        EXPECT_TRUE(launcher.desktop.boxes.empty());
+        EXPECT_FALSE(AnyPixel(launcher.pixels(), 400, kSubItemBox, kItemColour));
+        EXPECT_EQ(launcher.desktop.boxes.size(), 1u);
         TEST_COUNTS after = TEST_Counts();
         EXPECT_EQ(after.memoryBlocks, before.memoryBlocks);
         EXPECT_EQ(after.gdiObjects, before.gdiObjects);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -120,45 +121,52 @@ TEST(Background, HeldDibHasColourCountAndImageSizeFilledIn) {
 
 struct RefusedRow {
     const char* name;
-    BmpSpec spec;
+    std::string bytes;
 };
 
-// Pictures the window is made for but that cannot be held: nothing is drawn and nothing is said.
-TEST(Background, RefusedPicturesLeaveTheWindowBlankWithoutABox) {
-    std::vector<RefusedRow> rows;
-    BmpSpec core = Spec(24, 20, 10);
-    core.infoSize = 12;
-    rows.push_back({"12-byte core header", core});
-    BmpSpec shortPixels = Spec(24, 20, 10);
-    shortPixels.truncateTo = 14 + 40 + 200;
-    rows.push_back({"short pixel data", shortPixels});
-    BmpSpec compressed = Spec(24, 20, 10);
-    compressed.compression = 1;  // run-length encoded, which takes 8 bits
-    rows.push_back({"RLE8 at 24 bits", compressed});
-    BmpSpec compressedTopDown = Spec(8, 20, 10);
-    compressedTopDown.compression = 1;
-    compressedTopDown.topDown = true;  // run-length encoded pictures are bottom-up
-    rows.push_back({"RLE8 top-down", compressedTopDown});
-    BmpSpec depth = Spec(24, 20, 10);
-    rows.push_back({"2 bits per pixel", depth});
-    BmpSpec huge = Spec(24, 20, 10);
-    rows.push_back({"65535 x 65535", huge});
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(rows[i].name);
+BmpSpec Refused(int bitCount, void (*change)(BmpSpec*)) {
+    BmpSpec spec = Spec(bitCount, 20, 10);
+    change(&spec);
+    return spec;
+}
+
+// Every top picture that cannot be shown, whatever the reason: Error2, no window, the file closed.
+std::vector<RefusedRow> RefusedTopPictures() {
+    std::string depth2 = MakeBmp(Spec(24, 20, 10));
+    depth2[14 + 14] = 2;  // biBitCount
+    std::string huge = MakeBmp(Spec(24, 20, 10));
+    huge[14 + 4] = huge[14 + 5] = huge[14 + 8] = huge[14 + 9] = '\xFF';  // 65535 x 65535
+    return {
+        {"12-byte core header", MakeBmp(Refused(24, [](BmpSpec* s) { s->infoSize = 12; }))},
+        {"short pixel data", MakeBmp(Refused(24, [](BmpSpec* s) { s->truncateTo = 14 + 40 + 200; }))},
+        {"RLE8 at 24 bits", MakeBmp(Refused(24, [](BmpSpec* s) { s->compression = 1; }))},
+        {"RLE8 top-down", MakeBmp(Refused(8, [](BmpSpec* s) {
+             s->compression = 1;
+             s->topDown = true;
+         }))},
+        {"2 bits per pixel", depth2},
+        {"65535 x 65535", huge},
+        {"BA signature", MakeBmp(Refused(24, [](BmpSpec* s) { s->signature[1] = 'A'; }))},
+        {"text file", "This is not a picture at all, just some words.\r\n"},
+        {"empty", ""},
+        {"headers cut short", MakeBmp(Spec(24, 20, 10)).substr(0, 30)},
+    };
+}
+
+TEST(Background, TopPictureThatCannotBeUsedShowsError2AndEndsTheStartUp) {
+    for (const RefusedRow& row : RefusedTopPictures()) {
+        SCOPED_TRACE(row.name);
         Launcher launcher;
-        std::string bytes = MakeBmp(rows[i].spec);
-        if (i == 4) bytes[14 + 14] = 2;  // biBitCount
-        if (i == 5) {
-            bytes[14 + 4] = bytes[14 + 5] = bytes[14 + 8] = bytes[14 + 9] = '\xFF';  // width, height
-        }
-        launcher.write("pic.bmp", bytes);
+        launcher.write("pic.bmp", row.bytes);
         launcher.write("enu.ini", BarePictureDefinition("pic.bmp"));
-        EXPECT_TRUE(launcher.start(".\\enu.ini"));
-        EXPECT_EQ(screenState.backgroundLoaded, 0);
-        EXPECT_EQ(screenState.screenBitmap, nullptr);
-        EXPECT_TRUE(launcher.desktop.boxes.empty());
-        launcher.repaint();
-        EXPECT_TRUE(launcher.desktop.boxes.empty());
+        EXPECT_FALSE(launcher.start(".\\enu.ini"));
+        EXPECT_EQ(launcher.window, nullptr);
+        ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+        EXPECT_EQ(launcher.desktop.boxes[0].text, "Picture missing");
+        EXPECT_EQ(launcher.desktop.boxes[0].caption, "Problem");
+        EXPECT_EQ(launcher.desktop.boxes[0].owner, nullptr);
+        EXPECT_EQ(TEST_Counts().files, 0);
+        EXPECT_EQ(TEST_Counts().windows, 0);
     }
 }
 
@@ -300,35 +308,9 @@ TEST(Background, HostileRunLengthStreamsStayInsideThePicture) {
     Launcher launcher;
     launcher.write("pic.bmp", RleBmp(4, 3, false, std::string{4, 1} + std::string{0, 1}, 4000));
     launcher.write("enu.ini", BarePictureDefinition("pic.bmp"));
-    EXPECT_TRUE(launcher.start(".\\enu.ini"));
-    EXPECT_EQ(screenState.backgroundLoaded, 0) << "biSizeImage past the end of the file";
-    EXPECT_TRUE(launcher.desktop.boxes.empty());
-}
-
-TEST(Background, StartUpEndsSilentlyWithoutBmSignatureOrShortHeader) {
-    const struct {
-        const char* name;
-        std::string bytes;
-    } rows[] = {
-        {"BA signature", [] {
-             BmpSpec s = Spec(24, 20, 10);
-             s.signature[1] = 'A';
-             return MakeBmp(s);
-         }()},
-        {"text file", "This is not a picture at all, just some words.\r\n"},
-        {"empty", ""},
-        {"headers cut short", MakeBmp(Spec(24, 20, 10)).substr(0, 30)},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        Launcher launcher;
-        launcher.write("pic.bmp", row.bytes);
-        launcher.write("enu.ini", BarePictureDefinition("pic.bmp"));
-        EXPECT_FALSE(launcher.start(".\\enu.ini"));
-        EXPECT_EQ(launcher.window, nullptr);
-        EXPECT_TRUE(launcher.desktop.boxes.empty());
-        EXPECT_EQ(TEST_Counts().files, 0);
-    }
+    EXPECT_FALSE(launcher.start(".\\enu.ini")) << "biSizeImage past the end of the file";
+    ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+    EXPECT_EQ(launcher.desktop.boxes[0].text, "Picture missing");
 }
 
 TEST(Background, MissingPictureAtStartUpShowsError2WithErrorTitle) {
@@ -427,26 +409,72 @@ TEST(Background, APictureOfAnotherSizeMovesAndCentresTheWindow) {
     EXPECT_EQ(launcher.pixel(420, 100), 0x445566u);
 }
 
-TEST(Background, MissingSubMenuPictureIsReportedOnceAndTheScreenStays) {
-    Launcher launcher;
-    BmpSpec top = Spec(24, 100, 50);
-    launcher.writeBmp("top.bmp", top);
-    launcher.write("enu.ini", SubMenuDefinition("gone.bmp"));
-    ASSERT_TRUE(launcher.start(".\\enu.ini"));
-    launcher.press(10, 10);  // highlights the item
-    std::vector<uint32_t> before = launcher.pixels();
-    launcher.release(10, 10);
-    for (int i = 0; i < 5; ++i) launcher.repaint();
-    ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
-    EXPECT_EQ(launcher.desktop.boxes[0].text, "Picture missing");
-    EXPECT_EQ(launcher.desktop.boxes[0].owner, launcher.window);
-    EXPECT_EQ(launcher.pixels(), before);
-    // Back on the top menu its picture is loaded again.
-    EXPECT_EQ(screenState.current, screenState.root->children[0]);
-    launcher.click(5000 + 1, 1);
-    EXPECT_EQ(screenState.current, screenState.root);
-    EXPECT_EQ(screenState.backgroundLoaded, 1);
-    EXPECT_EQ(launcher.desktop.boxes.size(), 1u);
+// The screen a sub-menu shows on the picture in use: the fixture's sub-menu with "NOFILE".
+std::vector<uint32_t> SubMenuOnTopPicture() {
+    Launcher reference;
+    std::string definition = FixtureDefinition();
+    definition.replace(definition.find("Background=sub.bmp"), 18, "Background=NOFILE");
+    WriteFixture(reference, definition);
+    EXPECT_TRUE(reference.start(".\\enu.ini"));
+    POINT p = Inside(kSubItemBox);
+    reference.click(p.x, p.y);
+    reference.move(399, 199);
+    return reference.pixels();
+}
+
+// A sub-menu whose picture cannot be used is shown on the picture in use, as "NOFILE" shows it:
+// what is drawn is what is hit. Error2 comes once per entry, after that screen is drawn (it is
+// behind the box), and never at the repaints that follow.
+TEST(Background, SubMenuWithAnUnusablePictureIsShownOnThePictureInUse) {
+    const std::vector<uint32_t> wanted = SubMenuOnTopPicture();
+    const struct {
+        const char* name;
+        long long keepBytes;  // -1: deleted
+        int coreHeader;
+    } rows[] = {{"missing", -1, 0}, {"cut short", 14 + 40 + 100, 0}, {"core header", 0, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Launcher launcher;
+        WriteFixture(launcher);
+        std::string sub = launcher.dir.file("sub.bmp");
+        if (row.keepBytes < 0) std::remove(sub.c_str());
+        else if (row.keepBytes > 0) std::filesystem::resize_file(sub, row.keepBytes);
+        if (row.coreHeader) {
+            BmpSpec core = Spec(24, 400, 200);
+            core.infoSize = 12;
+            launcher.writeBmp("sub.bmp", core);
+        }
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        RECT placed = {};
+        GetWindowRect(launcher.window, &placed);
+        std::vector<uint32_t> behindTheBox;
+        launcher.desktop.duringBox = [&](const ScriptedBox&) { behindTheBox = launcher.pixels(); };
+        POINT p = Inside(kSubItemBox);
+        launcher.click(p.x, p.y);
+        launcher.move(399, 199);
+        for (int i = 0; i < 3; ++i) launcher.repaint();
+        ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
+        EXPECT_EQ(launcher.desktop.boxes[0].text, "Picture missing");
+        EXPECT_EQ(launcher.desktop.boxes[0].owner, launcher.window);
+        EXPECT_EQ(DifferentPixels(behindTheBox, wanted, 400, {0, 0, 400, 200}), 0);
+        EXPECT_EQ(DifferentPixels(launcher.pixels(), wanted, 400, {0, 0, 400, 200}), 0);
+        EXPECT_EQ(screenState.backgroundLoaded, 1);
+        RECT now = {};
+        GetWindowRect(launcher.window, &now);
+        EXPECT_TRUE(now.left == placed.left && now.top == placed.top && now.right == placed.right &&
+                    now.bottom == placed.bottom);
+        // The inner item drawn where the top menu's first item was is the one that acts.
+        POINT inner = Inside(kFirstItemBox);
+        launcher.click(inner.x, inner.y);
+        ASSERT_EQ(launcher.desktop.launches.size(), 1u);
+        EXPECT_EQ(launcher.desktop.launches[0].file, "inner.sh");
+        // Back on the top menu its picture is in use still; entering again tells again.
+        launcher.click(Inside(kExitBox).x, Inside(kExitBox).y);
+        EXPECT_EQ(screenState.current, screenState.root);
+        EXPECT_EQ(launcher.pixel(300, 190), kTopColour);
+        launcher.click(p.x, p.y);
+        EXPECT_EQ(launcher.desktop.boxes.size(), 2u);
+    }
 }
 
 TEST(Background, PaletteOfAnEarlierPictureStaysForA24BitOne) {
@@ -489,7 +517,8 @@ TEST(Background, NameDifferingOnlyInCaseIsLoadedAgain) {
     std::remove("top.bmp");
     launcher.click(10, 10);
     // "TOP.BMP" is another name: the load is tried, and the file is gone.
-    EXPECT_EQ(screenState.backgroundLoaded, 0);
+    EXPECT_EQ(screenState.backgroundLoaded, 1);
+    EXPECT_EQ(launcher.pixel(50, 40), BmpColourAt(top, 50, 40));
     ASSERT_EQ(launcher.desktop.boxes.size(), 1u);
     EXPECT_EQ(launcher.desktop.boxes[0].text, "Picture missing");
 }

@@ -80,19 +80,19 @@ const std::vector<Case>& Cases() {
         {"the top picture is a PNG file",
          {{"top.bmp", 0, "\x89PNG\r\n\x1a\n" + std::string(40, '\0')}},
          ".\\enu.ini:3: error: [Main] Background \".\\top.bmp\" is not a BMP file (it does not "
-         "start with \"BM\"): the launcher ends at start without a message\n"
+         "start with \"BM\"): the launcher shows the [ERROR] Error2 box and ends\n"
          ".\\deu.ini:3: error: [Main] Background \".\\top.bmp\" is not a BMP file (it does not "
-         "start with \"BM\"): the launcher ends at start without a message\n"},
+         "start with \"BM\"): the launcher shows the [ERROR] Error2 box and ends\n"},
         {"the top picture is too short for a BMP file",
          {{"enu.ini", 3, "Background=.\\docs\\readme.txt"}},
          ".\\enu.ini:3: error: [Main] Background \".\\docs\\readme.txt\" is not a BMP file (it is "
-         "shorter than the 14 bytes of a file header): the launcher ends at start without a "
-         "message\n"},
+         "shorter than the 14 bytes of a file header): the launcher shows the [ERROR] "
+         "Error2 box and ends\n"},
         {"the top picture is compressed in a way the launcher does not read",
          {{"enu.ini", 3, "Background=.\\rle.bmp"}},
          ".\\enu.ini:3: error: [Main] Background \".\\rle.bmp\" uses a compression the launcher does "
          "not read (only RLE8 at 8 bits and RLE4 at 4 bits, stored bottom-up; or save it "
-         "uncompressed): the launcher's window stays empty\n"},
+         "uncompressed): the launcher shows the [ERROR] Error2 box and ends\n"},
 
         // Sub-menus.
         {"a sub-menu picture in other letters", {{"enu.ini", 18, "Background=.\\TOOLS.BMP"}}, ""},
@@ -100,17 +100,18 @@ const std::vector<Case>& Cases() {
          {{"enu.ini", 18, "Background=.\\nope.bmp"}},
          ".\\enu.ini:18: warning: [Tools] Background \".\\nope.bmp\" cannot be opened (there is no "
          "such file, or it is a folder): entering the sub-menu shows the [ERROR] Error2 box and "
-         "keeps the picture on screen\n"},
+         "the sub-menu on the picture in use\n"},
         {"a sub-menu picture is a folder",
          {{"enu.ini", 18, "Background=.\\docs"}},
          ".\\enu.ini:18: warning: [Tools] Background \".\\docs\" cannot be opened (there is no "
          "such file, or it is a folder): entering the sub-menu shows the [ERROR] Error2 box and "
-         "keeps the picture on screen\n"},
+         "the sub-menu on the picture in use\n"},
         {"a sub-menu picture is compressed in a way the launcher does not read",
          {{"enu.ini", 18, "Background=.\\rle.bmp"}},
          ".\\enu.ini:18: warning: [Tools] Background \".\\rle.bmp\" uses a compression the launcher "
          "does not read (only RLE8 at 8 bits and RLE4 at 4 bits, stored bottom-up; or save it "
-         "uncompressed): entering the sub-menu keeps the picture on screen\n"},
+         "uncompressed): entering the sub-menu shows the [ERROR] Error2 box and the sub-menu on the "
+         "picture in use\n"},
         {"a sub-menu without Exit",
          {{"enu.ini", 19, "", true}},
          ".\\enu.ini:15: warning: [Tools] is a sub-menu without an Exit element: it cannot be "

@@ -133,7 +133,8 @@ TEST_F(PreviewTool, AScreenThatCannotBeReachedIsAnError) {
         {"--menu Tools",
          {{"enu.ini", 18, "Background=.\\nope.bmp"}},
          "inimenu-preview: [Tools] Background \".\\nope.bmp\" cannot be opened (there is no such "
-         "file, or it is a folder): entering the sub-menu keeps the picture on screen\n"},
+         "file, or it is a folder): entering the sub-menu shows the [ERROR] Error2 box and the "
+         "sub-menu on the picture in use\n"},
         {"--menu Tools --hover 5", {}, "inimenu-preview: no element \"5\" to point at\n"},
     };
     for (const Row& row : rows) {
@@ -212,7 +213,8 @@ TEST_F(PreviewTool, RendersEveryScreenOfAMedium) {
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.err,
               "inimenu-preview: [Tools] Background \".\\nope.bmp\" cannot be opened (there is no "
-              "such file, or it is a folder): entering the sub-menu keeps the picture on screen\n");
+              "such file, or it is a folder): entering the sub-menu shows the [ERROR] Error2 box and the "
+         "sub-menu on the picture in use\n");
     EXPECT_TRUE(fs::exists(dir_.file("broken/enu-Tools.png")));
     EXPECT_TRUE(fs::exists(dir_.file("broken/deu-Tools-hover-exit.png")));
 }

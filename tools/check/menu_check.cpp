@@ -42,12 +42,9 @@ static bool CheckTopPicture(FileReport* report, Lookups* lookups, int* width, in
     *width = look.width;
     *height = look.height;
     if (look.fault == PictureOk) return true;
-    const char* effect =
-        look.fault == PictureCannotOpen ? ": the launcher shows the [ERROR] Error2 box and ends"
-        : StartUpRefuses(look.fault)    ? ": the launcher ends at start without a message"
-                                        : ": the launcher's window stays empty";
     AddError(report, LineOfKey(report->lines, kMainSection, kKeyBackground), "picture",
-             "[Main] Background " + Quoted(name) + " " + PictureFaultText(look.fault) + effect);
+             "[Main] Background " + Quoted(name) + " " + PictureFaultText(look.fault) +
+                 ": the launcher shows the [ERROR] Error2 box and ends");
     return false;
 }
 
@@ -62,13 +59,9 @@ static void CheckSubMenuPicture(FileReport* report, Lookups* lookups, const Menu
         *height = look.height;
         return;
     }
-    const char* effect = look.fault == PictureCannotOpen
-                             ? ": entering the sub-menu shows the [ERROR] Error2 box and keeps the "
-                               "picture on screen"
-                             : ": entering the sub-menu keeps the picture on screen";
     AddWarning(report, ValueLine(*report, menu, kKeyBackground), "picture",
                ValueName(menu, kKeyBackground) + " " + Quoted(menu->background) + " " +
-                   PictureFaultText(look.fault) + effect);
+                   PictureFaultText(look.fault) + ": " + kSubMenuPictureEffect);
 }
 
 // ---------------------------------------------------------------------------------------------

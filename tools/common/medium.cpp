@@ -60,6 +60,5 @@ const char* PictureFaultText(PictureFault fault) {
     return "cannot be loaded";
 }
 
-bool StartUpRefuses(PictureFault fault) {
-    return fault == PictureNoFileHeader || fault == PictureNotBmp || fault == PictureNoInfoHeader;
-}
+const char kSubMenuPictureEffect[] =
+    "entering the sub-menu shows the [ERROR] Error2 box and the sub-menu on the picture in use";

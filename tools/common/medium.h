@@ -28,6 +28,5 @@ std::vector<std::string> DistinctDefinitions(const std::vector<LocatorEntry>& en
 // opened", "is not a BMP file (it does not start with \"BM\")", ...); "" for PictureOk.
 const char* PictureFaultText(PictureFault fault);
 
-// Whether the launcher's start-up itself refuses a top menu picture with this fault: it reads only
-// the file header's "BM" and the size, and ends without a message when those are missing.
-bool StartUpRefuses(PictureFault fault);
+// What the launcher does when a sub-menu's picture cannot be loaded, as a clause.
+extern const char kSubMenuPictureEffect[];

@@ -221,7 +221,7 @@ static bool SubMenuPictureLoads(int index) {
     return std::strcmp(menu->background, kNoFile) == 0 ||
            std::strcmp(menu->background, screenState.backgroundName) == 0 ||
            PictureLoads(("[" + std::string(menu->section) + "] Background").c_str(),
-                        menu->background, "entering the sub-menu keeps the picture on screen");
+                        menu->background, kSubMenuPictureEffect);
 }
 
 // Enters sub-menu index as a click does, its failure named once: by the preview, not again by the
