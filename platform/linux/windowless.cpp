@@ -25,3 +25,16 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
 }
 
 BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA) { return FALSE; }
+
+// No window has a style here; a rectangle for a style gets the caption that the window family
+// gives it (20 pixels above the client area).
+LONG WINAPI GetWindowLongA(HWND, int) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+}
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD) {
+    if (!rect) return FALSE;
+    if ((style & WS_CAPTION) == WS_CAPTION && !(style & WS_CHILD)) rect->top -= 20;
+    return TRUE;
+}
