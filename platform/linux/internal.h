@@ -37,6 +37,7 @@
 //   shell.cpp     SHELL_     ShellExecuteA and the children it starts
 //   desktop.cpp   DESKTOP_   the desktop in use (desktop.h)
 //   resource.cpp  RES_       the program's resources
+//   a11y.cpp      A11Y_      the accessibility plugin: loaded, told the events, in the wait
 //   testing.cpp   TEST_      the calls of testing.h
 //   entry.cpp                main() of the executables
 #pragma once
