@@ -11,7 +11,9 @@ to the end of the process, every program in the medium's folder with its output 
 - validation alone, inimenu-check ./menu-fault.ini (the whole file is read, the fault at its end
   fails it and no tree is built), against bench_inih_parse (inih with a handler that does nothing)
   of menu.ini: inih's time over the checker's, target >= 2;
-- growth, inimenu-check DIR of the big medium against the small one: target <= 9.
+- growth, inimenu-check DIR of the big medium against the small one: target <= 9, the guard
+  that checking stays linear in the size of the menu (the code is plain: a quadratic step shows
+  here long before a user would meet it).
 
 The table gives the median of each side and the median of the pair ratios, with the median user
 plus system time of each side (wait4) beside it. Before timing, every program runs once with its

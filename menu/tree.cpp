@@ -1,10 +1,14 @@
 #include "menu/tree.h"
 
-#include "state/screen_state.h"
+#include "format/key_table.h"
+#include "format/section_match.h"
 #include "state/format.h"
+#include "state/screen_state.h"
 
 #include <cstring>
-#include <string_view>
+#include <new>
+#include <string>
+#include <unordered_set>
 
 // Copies at most size - 1 characters of source and a NUL.
 static void CopyCut(char* dest, const char* source, int size) {
@@ -19,16 +23,14 @@ static void CopyCut(char* dest, const char* source, int size) {
 // Nodes made for the tree being built, the root included (kMaxMenuNodes).
 static int nodesMade;
 
-// The sections the nodes of the tree being built were read from, each once, as SameSection tells
-// them apart. Only a tree that passes kMaxMenuNodes nodes needs it: the set is
-// made from the nodes so far at that moment and released when the building ends.
+// The sections the nodes of the tree being built were read from, each once, in the form in which
+// names of one section are equal (ProfileNameKey). Only a tree that passes kMaxMenuNodes nodes
+// needs it: the set is made from the nodes so far at that moment and released when the building
+// ends.
 struct SectionSet {
-    HLOCAL block;
-    const char** names;  // node->section fields, null for an empty slot
-    unsigned* hashes;
-    unsigned mask;
-    int count;
-    int repeats;  // nodes whose section an earlier node was read from already
+    bool made = false;
+    std::unordered_set<std::string> names;
+    int repeats = 0;  // nodes whose section an earlier node was read from already
 };
 static SectionSet seen;
 
@@ -39,85 +41,32 @@ static MenuNode* AllocateNode(MenuNode* parent) {
     return node;
 }
 
-static void ReadValue(const char* section, const char* key, const char* defaultValue, char* buffer,
-                      int size) {
-    GetPrivateProfileStringA(section, key, defaultValue, buffer, static_cast<DWORD>(size),
-                             screenState.definitionPath);
-}
-
-// A section name without the blanks around it.
-static std::string_view TrimmedSection(const char* name) {
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (blank(*name)) name++;
-    size_t n = std::strlen(name);
-    while (n > 0 && blank(name[n - 1])) n--;
-    return std::string_view(name, n);
-}
-
-static char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// True when two section names name the same section for the profile reader: blanks around a name
-// do not count and ASCII letters match without regard to case.
-static bool SameSection(const char* a, const char* b) {
-    std::string_view x = TrimmedSection(a), y = TrimmedSection(b);
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); i++) {
-        if (UpperAscii(x[i]) != UpperAscii(y[i])) return false;
+// Reads the node's fields that the key table names from section; the top node only those it reads
+// from [Main].
+static void ReadFields(const char* section, MenuNode* node, bool root) {
+    for (int i = 0; i < kDefinitionKeyCount; i++) {
+        const DefinitionKey& key = kDefinitionKeys[i];
+        char* field = NodeText(node, key.field);
+        if (!field || (root && !key.rootReads)) continue;
+        GetPrivateProfileStringA(section, key.name, key.fallback, field,
+                                 static_cast<DWORD>(key.size), screenState.definitionPath);
     }
-    return true;
 }
 
-// The hash of a section name as SameSection compares it.
-static unsigned SectionHash(const char* name) {
-    unsigned h = 2166136261u;
-    for (char c : TrimmedSection(name)) h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 16777619u;
-    return h;
-}
+// True when two section names name the same section for the profile reader.
+static bool SameSection(const char* a, const char* b) { return SameProfileName(a, b); }
 
-static void ReleaseSectionSet(void) {
-    if (seen.block) LocalFree(seen.block);
-    seen = SectionSet{};
-}
-
-// Makes room for twice the sections held (at least 64 slots); false when the memory cannot be had.
-static bool GrowSectionSet(void) {
-    unsigned capacity = seen.mask ? (seen.mask + 1) * 2 : 64;
-    while (capacity < 4u * static_cast<unsigned>(seen.count)) capacity *= 2;
-    HLOCAL block = LocalAlloc(LPTR, capacity * (sizeof(const char*) + sizeof(unsigned)));
-    if (!block) return false;
-    auto names = static_cast<const char**>(static_cast<void*>(block));
-    auto hashes = reinterpret_cast<unsigned*>(names + capacity);
-    for (unsigned i = 0; seen.block && i <= seen.mask; i++) {
-        if (!seen.names[i]) continue;
-        unsigned b = seen.hashes[i] & (capacity - 1);
-        while (names[b]) b = (b + 1) & (capacity - 1);
-        names[b] = seen.names[i];
-        hashes[b] = seen.hashes[i];
-    }
-    if (seen.block) LocalFree(seen.block);
-    seen.block = block;
-    seen.names = names;
-    seen.hashes = hashes;
-    seen.mask = capacity - 1;
-    return true;
-}
+static void ReleaseSectionSet(void) { seen = SectionSet{}; }
 
 // Counts the section of one more node: a new one joins the set, a known one is a repeat. False
 // when the set cannot grow.
 static bool CountSection(const char* section) {
-    if (2 * (seen.count + 1) > static_cast<int>(seen.mask + 1) && !GrowSectionSet()) return false;
-    unsigned hash = SectionHash(section);
-    unsigned b = hash & seen.mask;
-    for (; seen.names[b]; b = (b + 1) & seen.mask) {
-        if (seen.hashes[b] == hash && SameSection(seen.names[b], section)) {
-            seen.repeats++;
-            return true;
-        }
+    try {
+        if (!seen.names.insert(ProfileNameKey(section)).second) seen.repeats++;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    seen.names[b] = section;
-    seen.hashes[b] = hash;
-    seen.count++;
-    return true;
 }
 
 // Counts the sections of node and of the nodes made below it.
@@ -134,10 +83,11 @@ static bool CountSubtree(const MenuNode* node) {
 // of the tree together, stay below kMaxMenuNodes, so that names repeated on level after level
 // cannot multiply the tree, while a menu of many sections is built whole.
 static bool AllowBeyondLimit(const MenuNode* child) {
-    if (!seen.block) {
+    if (!seen.made) {
+        seen.made = true;
         const MenuNode* top = child->parent;
         while (top->parent) top = top->parent;
-        if (!GrowSectionSet() || !CountSubtree(top)) return false;
+        if (!CountSubtree(top)) return false;
     }
     return CountSection(child->section) && seen.repeats < kMaxMenuNodes;
 }
@@ -184,10 +134,7 @@ static int BuildTree(void) {
     if (!root) return 0;
     CopyCut(root->section, kMainSection, sizeof root->section);
     if (screenState.definitionPath[0] == '\0') return 0;
-    ReadValue(kMainSection, kKeyItems, "", root->items, kValueSize);
-    ReadValue(kMainSection, kKeyExit, "", root->exit, kValueSize);
-    ReadValue(kMainSection, kKeyExitExp, "", root->exitExp, kValueSize);
-    ReadValue(kMainSection, kKeyExplain, "", root->explain, kValueSize);
+    ReadFields(kMainSection, root, true);
     if (root->items[0] == '\0') return 1;
     return LoadChildren(root);
 }
@@ -210,20 +157,32 @@ static int BuildNode(MenuNode* parent, MenuNode* node, const char* sectionName) 
     CopyCut(node->section, sectionName, sizeof node->section);
     node->parent = parent;
     if (!PathAllows(parent, sectionName)) return 0;
-    ReadValue(sectionName, kKeyItems, "", node->items, kValueSize);
-    ReadValue(sectionName, kKeyItemName, "", node->itemName, kValueSize);
-    ReadValue(sectionName, kKeyExit, "", node->exit, kValueSize);
-    ReadValue(sectionName, kKeyExitExp, "", node->exitExp, kValueSize);
-    ReadValue(sectionName, kKeyExecFile32, "", node->execFile32, kValueSize);
-    ReadValue(sectionName, kKeyExecFile16, "", node->execFile16, kValueSize);
-    ReadValue(sectionName, kKeyExplain, "", node->explain, kValueSize);
-    ReadValue(sectionName, kKeyBackground, kNoFile, node->background, kValueSize);
-    ReadValue(sectionName, kKeyItemColor, kNoColour, node->itemColor, kColourSize);
+    ReadFields(sectionName, node, false);
     if (node->items[0] == '\0') {
         node->childCount = 0;
         return 1;
     }
     return LoadChildren(node);
+}
+
+char* NodeText(MenuNode* node, NodeField field) {
+    switch (field) {
+        case NodeField::None: return nullptr;
+        case NodeField::ItemName: return node->itemName;
+        case NodeField::Exit: return node->exit;
+        case NodeField::ExitExp: return node->exitExp;
+        case NodeField::ExecFile32: return node->execFile32;
+        case NodeField::ExecFile16: return node->execFile16;
+        case NodeField::Explain: return node->explain;
+        case NodeField::Items: return node->items;
+        case NodeField::Background: return node->background;
+        case NodeField::ItemColor: return node->itemColor;
+    }
+    return nullptr;
+}
+
+const char* NodeText(const MenuNode* node, NodeField field) {
+    return NodeText(const_cast<MenuNode*>(node), field);
 }
 
 void FreeMenuNode(MenuNode* node) {

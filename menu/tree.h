@@ -4,6 +4,8 @@
 
 #include "winapi.h"
 
+#include "format/key_table.h"
+
 constexpr int kMaxChildren = 20;  // child slots of one node
 constexpr int kMaxMenuDepth = 64;  // levels below the root that LoadMenuTree follows
 // The guard against a tree that multiplies. A section named twice is two nodes, so a file with many
@@ -51,6 +53,11 @@ int LoadMenuTree(void);
 // nodes counted from the last LoadMenuTree, or from this call when parent is null); nodes made so
 // far stay linked.
 int LoadMenuNode(MenuNode* parent, MenuNode* node, const char* sectionName);
+
+// The node's text that a key of the key table fills (its size is the key's), or null for
+// NodeField::None.
+char* NodeText(MenuNode* node, NodeField field);
+const char* NodeText(const MenuNode* node, NodeField field);
 
 // Releases node and its whole subtree, children before their parent in slot order. Null is
 // accepted. The caller's pointer is not cleared.

@@ -273,6 +273,8 @@ int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b);
 int WINAPI lstrlenA(LPCSTR s);
 LPSTR WINAPI lstrcpynA(LPSTR dest, LPCSTR src, int size);
 UINT WINAPI GetACP(void);
+// Whether byte starts a double-byte character in codePage (0: the ANSI code page).
+BOOL WINAPI IsDBCSLeadByteEx(UINT codePage, BYTE byte);
 
 // ---------------------------------------------------------------------------------------------
 // Windows and messages (window.cpp, winpos.cpp, focus.cpp, painting.cpp, message.cpp, defwnd.cpp)

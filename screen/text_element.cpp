@@ -1,57 +1,37 @@
 #include "screen/text_element.h"
 
+#include "format/field_spans.h"
 #include "menu/tree.h"
 #include "state/format.h"
 #include "state/screen_state.h"
 
+#include <array>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 // The factor that widens the character step of bold elements is the single-precision number
 // nearest to 1.4, multiplied exactly: a width of 5 in bold gives a step of 6, not 7.
 static const float kBoldFactor = 1.4f;
 
-// Copies one field of at most limit characters from *cursor into out and moves *cursor past the
-// comma that ends the field. With escape set, a backslash followed by a comma is the comma itself.
-static void CopyField(const char** cursor, char* out, int limit, bool escape) {
-    const char* p = *cursor;
-    int length = 0;
-    for (;;) {
-        char c = *p;
-        if (c == '\0') break;
-        if (c == ',') {
-            if (escape && length > 0 && length <= limit && out[length - 1] == '\\') {
-                out[length - 1] = ',';
-                ++p;
-                continue;
-            }
-            ++p;
-            break;
-        }
-        if (length < limit) out[length] = c;
-        // Past the limit the characters are dropped, but the last kept one still decides whether
-        // a comma is escaped; a backslash beyond the limit escapes the comma after it as well.
-        else if (escape && c == '\\' && p[1] == ',') {
-            p += 2;
-            continue;
-        }
-        ++length;
-        ++p;
-    }
-    out[length < limit ? length : limit] = '\0';
-    *cursor = p;
+// Copies at most limit characters of text into out, with a NUL.
+static void CopyField(std::string_view text, char* out, int limit) {
+    size_t n = text.size() < static_cast<size_t>(limit) ? text.size() : static_cast<size_t>(limit);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
 }
 
 void SplitTextElement(const char* value, TextFields* fields) {
-    const char* cursor = value ? value : "";
-    CopyField(&cursor, fields->x, 5, false);
-    CopyField(&cursor, fields->y, 5, false);
-    CopyField(&cursor, fields->text, kTextLimit, true);
-    CopyField(&cursor, fields->font, 100, false);
-    CopyField(&cursor, fields->style, 10, false);
-    CopyField(&cursor, fields->height, 10, false);
-    CopyField(&cursor, fields->width, 10, false);
-    CopyField(&cursor, fields->colour, 10, false);
+    std::string_view text = value ? value : "";
+    std::array<FieldSpan, 8> spans = TextElementSpans(text);
+    CopyField(spans[kTextFieldX].of(text), fields->x, 5);
+    CopyField(spans[kTextFieldY].of(text), fields->y, 5);
+    CopyField(UnescapedText(spans[kTextFieldText].of(text)), fields->text, kTextLimit);
+    CopyField(spans[kTextFieldFont].of(text), fields->font, 100);
+    CopyField(spans[kTextFieldStyle].of(text), fields->style, 10);
+    CopyField(spans[kTextFieldHeight].of(text), fields->height, 10);
+    CopyField(spans[kTextFieldWidth].of(text), fields->width, 10);
+    CopyField(spans[kTextFieldColour].of(text), fields->colour, 10);
 }
 
 int DecimalField(const char* text) {
@@ -160,12 +140,15 @@ void ReadExplainRect(void) {
     char buffer[256];
     GetPrivateProfileStringA(kMainSection, kKeyExplainRect, "", buffer, sizeof buffer,
                              screenState.definitionPath);
-    const char* cursor = buffer;
+    std::string_view text = buffer;
+    size_t from = 0;
     char field[6];
     LONG* sides[4] = {&screenState.explainRect.left, &screenState.explainRect.top,
                       &screenState.explainRect.right, &screenState.explainRect.bottom};
     for (LONG* side : sides) {
-        CopyField(&cursor, field, 5, false);
+        FieldSpan span = FieldAt(text, from, false);
+        CopyField(span.of(text), field, 5);
+        from = AfterField(text, span);
         *side = DecimalField(field);
     }
 }

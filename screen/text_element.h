@@ -27,9 +27,9 @@ struct TextSpec {
     char colourText[11];
 };
 
-// Splits a value into its fields in one pass. Only the text field knows the escape: a backslash
-// before a comma stands for the comma. A field longer than its limit keeps its first characters;
-// the rest of it, up to the comma that ends it, is dropped, so the later fields stay in place.
+// Splits a value into its fields where TextElementSpans (format/field_spans.h) puts them. Only the
+// text field knows the escape: a backslash before a comma stands for the comma. A field longer
+// than its limit keeps its first characters; the rest of it is dropped.
 void SplitTextElement(const char* value, TextFields* fields);
 
 // A decimal field: leading blanks, an optional sign, digits up to the first other character; no

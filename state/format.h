@@ -1,8 +1,8 @@
 // The words of the two menu files and of the program's own boxes, defined once: the locator file,
 // which maps a language code to a menu definition file, and the menu definition file with its
 // [Main], [ERROR] and item sections. Names are spelled as the program asks for them; every read
-// matches them without regard to case. The validator's upper-cased schema entries are in
-// validate/schema.cpp.
+// matches them without regard to case. Which key goes where, and what it fills, is the key table
+// of format/key_table.cpp.
 #pragma once
 
 // Buffer sizes of the values the program reads (the read keeps size - 1 characters).
@@ -48,6 +48,7 @@ constexpr const char* kKeyVendorName = "VendorName";
 constexpr const char* kKeyWindowTitle = "WindowTitle";
 
 // Keys of [ERROR].
+constexpr const char* kKeyError1 = "Error1";
 constexpr const char* kKeyError2 = "Error2";  // a background that cannot be opened
 constexpr const char* kKeyError3 = "Error3";  // a palette that cannot be made
 constexpr const char* kKeyError4 = "Error4";  // the tail of a failed command's message

@@ -6,9 +6,12 @@
 #include "validate/report.h"
 #include "validate/schema.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // The passes
@@ -42,118 +45,38 @@ static void LeadingPass(void) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The Items cross-reference. Header slots are indexed by their text: each distinct text is a group
-// of its header slots in line order with a cursor at the first one not yet referenced, so that a
-// reference takes the first unreferenced header of its text in line order without any rescan.
-
-struct HeaderBucket {
-    unsigned hash;
-    int group;         // group + 1, 0 for an empty bucket
-    const char* name;  // the group's text without its brackets
-    int length;        // of name
-};
+// The Items cross-reference. Header slots are grouped by their text (the slots are upper-cased
+// already, so equal texts are the same name); each group keeps its slots in line order and the
+// first one not yet referenced, so that a reference takes the first unreferenced header of its
+// text in line order without any rescan.
 
 struct HeaderGroup {
-    int first;  // the first unreferenced slot, -1 when all are taken
-    int last;   // the last slot added
+    std::vector<int> slots;
+    size_t next = 0;  // slots[next] is the first unreferenced one
 };
 
 struct HeaderIndex {
-    HGLOBAL block;
-    HeaderBucket* buckets;
-    unsigned mask;
-    HeaderGroup* groups;
-    int* nextSame;  // per slot: the next header slot of the same text, -1 at the end
-    int groupCount;
-    int unreferenced;  // header slots not taken yet
+    std::unordered_map<std::string_view, HeaderGroup> groups;  // by the name without brackets
+    int unreferenced = 0;  // header slots not taken yet
 };
 
-// A hash of a section name's bytes, eight at a time.
-static unsigned HashName(const char* name, int length) {
-    constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(length);
-    int i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, name + i, 8);
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 32;
-    }
-    uint64_t tail = 0;
-    for (; i < length; i++) tail = tail << 8 | static_cast<unsigned char>(name[i]);
-    h = (h ^ tail) * kMultiplier;
-    h ^= h >> 29;
-    return static_cast<unsigned>(h ^ (h >> 32));
-}
-
-// The bucket of the group for a text, or of the empty bucket where it would go. A bucket holds
-// what a probe compares, so that only a match reads the text of a header.
-static HeaderBucket* FindBucket(HeaderIndex* index, unsigned hash, const char* name, int length) {
-    for (unsigned b = hash & index->mask;; b = (b + 1) & index->mask) {
-        HeaderBucket* bucket = &index->buckets[b];
-        if (bucket->group == 0) return bucket;
-        if (bucket->hash == hash && bucket->length == length &&
-            std::memcmp(bucket->name, name, static_cast<size_t>(length)) == 0) {
-            return bucket;
-        }
-    }
-}
-
-static bool BuildHeaderIndex(HeaderIndex* index) {
+static void BuildHeaderIndex(HeaderIndex* index) {
     const DefinitionLines& d = definitionLines;
-    int headers = 0;
-    for (int j = 0; j < d.lineCount; j++) headers += d.kinds[j] == SectionHeader;
-    if (headers > 0x10000000) return false;
-    unsigned size = 16;
-    while (size < 2u * static_cast<unsigned>(headers)) size *= 2;
-    unsigned long long bytes = 1ull * size * sizeof(HeaderBucket) +
-                               1ull * static_cast<unsigned>(headers) * sizeof(HeaderGroup) +
-                               1ull * static_cast<unsigned>(d.lineCount) * sizeof(int);
-    if (bytes > 0x7FFFFFFFull) return false;  // more than a 32-bit process can have
-    // Only the buckets need clearing: a group and a slot's link are written before they are read.
-    index->block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(bytes));
-    char* memory = index->block ? static_cast<char*>(GlobalLock(index->block)) : nullptr;
-    if (!memory) {
-        if (index->block) GlobalFree(index->block);
-        index->block = nullptr;
-        return false;
-    }
-    index->buckets = reinterpret_cast<HeaderBucket*>(memory);
-    std::memset(index->buckets, 0, size * sizeof(HeaderBucket));
-    index->groups = reinterpret_cast<HeaderGroup*>(index->buckets + size);
-    index->nextSame = reinterpret_cast<int*>(index->groups + headers);
-    index->mask = size - 1;
-    index->groupCount = 0;
-    index->unreferenced = headers;
     for (int j = 0; j < d.lineCount; j++) {
         if (d.kinds[j] != SectionHeader) continue;
-        const char* name = d.lines[j] + 1;
-        int nameLength = d.lengths[j] - 2;
-        unsigned hash = HashName(name, nameLength);
-        HeaderBucket* bucket = FindBucket(index, hash, name, nameLength);
-        index->nextSame[j] = -1;
-        if (bucket->group) {
-            HeaderGroup* group = &index->groups[bucket->group - 1];
-            index->nextSame[group->last] = j;
-            group->last = j;
-        } else {
-            int g = index->groupCount++;
-            *bucket = {hash, g + 1, name, nameLength};
-            index->groups[g] = {j, j};
-        }
+        std::string_view name(d.lines[j] + 1, static_cast<size_t>(d.lengths[j] - 2));
+        index->groups[name].slots.push_back(j);
+        index->unreferenced++;
     }
-    return true;
 }
 
 // Takes the first unreferenced header "[name]"; false when there is none.
 static bool TakeHeader(HeaderIndex* index, const char* name, int length) {
-    HeaderBucket* bucket = FindBucket(index, HashName(name, length), name, length);
-    if (bucket->group == 0) return false;
-    HeaderGroup* group = &index->groups[bucket->group - 1];
-    int slot = group->first;
-    if (slot < 0) return false;
-    definitionLines.kinds[slot] = ReferencedHeader;
-    group->first = index->nextSame[slot];
+    auto found = index->groups.find(std::string_view(name, static_cast<size_t>(length)));
+    if (found == index->groups.end()) return false;
+    HeaderGroup& group = found->second;
+    if (group.next == group.slots.size()) return false;
+    definitionLines.kinds[group.slots[group.next++]] = ReferencedHeader;
     index->unreferenced--;
     return true;
 }
@@ -188,14 +111,16 @@ static void ReferenceNames(HeaderIndex* index, int slot) {
 // Marks the referenced headers and reports the names without one. Returns how many headers are
 // left unreferenced, or -1 when the index cannot be had.
 static int CrossReference(void) {
-    HeaderIndex index{};
-    if (!BuildHeaderIndex(&index)) return -1;
-    for (int i = 0; i < definitionLines.lineCount; i++) {
-        if (definitionLines.kinds[i] == ItemsLine) ReferenceNames(&index, i);
+    try {
+        HeaderIndex index;
+        BuildHeaderIndex(&index);
+        for (int i = 0; i < definitionLines.lineCount; i++) {
+            if (definitionLines.kinds[i] == ItemsLine) ReferenceNames(&index, i);
+        }
+        return index.unreferenced;
+    } catch (const std::bad_alloc&) {
+        return -1;
     }
-    GlobalUnlock(index.block);
-    GlobalFree(index.block);
-    return index.unreferenced;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,16 +1,14 @@
 #include "validate/lines.h"
 
+#include "format/section_match.h"
 #include "state/format.h"
 #include "validate/error_log.h"
 #include "validate/schema.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <string>
 
 ValidatorState validatorState;
 DefinitionLines definitionLines;
@@ -43,78 +41,10 @@ static void* AllocateLocked(SIZE_T bytes, HGLOBAL* block) {
     return memory;
 }
 
-// Counts the LF bytes and upper-cases the letters a to z in one pass; bytes of 0x80 and above
-// stay as they are. Sixteen bytes at a time where SSE2 is at hand, else eight: this pass touches
-// every byte of the file.
-static int CountAndUpperCase(char* text, DWORD size) {
-    unsigned long long count = 0;
-    DWORD i = 0;
-#if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));  // 'a' to -128
-    const __m128i aboveZ = _mm_set1_epi8(static_cast<char>(-128 + 26));  // past 'z'
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    while (i + 16 <= size) {
-        // Each byte lane counts up to 255 line feeds; the lanes are summed before they can wrap.
-        __m128i lanes = _mm_setzero_si128();
-        for (int round = 0; round < 255 && i + 16 <= size; round++, i += 16) {
-            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(x, lineFeed));
-            __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(x, shift), aboveZ);
-            x = _mm_xor_si128(x, _mm_and_si128(lower, caseBit));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i), x);
-        }
-        __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<unsigned>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-    }
-#else
-    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, high = 0x8080808080808080ull;
-    const uint64_t lineFeeds = 0x0A0A0A0A0A0A0A0Aull;
-    for (; i + 8 <= size; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, text + i, 8);
-        uint64_t t = x ^ lineFeeds;  // zero bytes where x holds an LF
-        uint64_t zero = ~(((t & low7) + low7) | t | low7);
-        count += ((zero >> 7) * 0x0101010101010101ull) >> 56;  // one per marked byte
-        uint64_t heptets = x & low7;
-        uint64_t atLeastA = heptets + 0x1F1F1F1F1F1F1F1Full;  // high bit: heptet >= 'a'
-        uint64_t aboveZ = heptets + 0x0505050505050505ull;    // high bit: heptet > 'z'
-        uint64_t lower = atLeastA & ~aboveZ & ~x & high;
-        x ^= lower >> 2;  // clears bit 5 of each lower-case letter
-        std::memcpy(text + i, &x, 8);
-    }
-#endif
-    for (; i < size; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        count += c == '\n';
-        if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
-    }
-    return count >= 0x7FFFFFF0u ? -1 : static_cast<int>(count);
-}
-
-// The first LF of text[0, n), or null. Lines are short, so a call of memchr for each costs more
-// than the search: sixteen bytes at a time where SSE2 is at hand.
-static const char* FindLineFeed(const char* text, DWORD n) {
-#if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    DWORD i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lineFeed)));
-        if (mask) return text + i + static_cast<DWORD>(__builtin_ctz(mask));
-    }
-    for (; i < n; i++) {
-        if (text[i] == '\n') return text + i;
-    }
-    return nullptr;
-#else
-    return static_cast<const char*>(std::memchr(text, '\n', n));
-#endif
-}
-
-// Trims the blanks of the slot text[start, start + length), ends it with a NUL and records it.
-static void NormaliseSlot(DefinitionLines* d, int j, DWORD start, DWORD length) {
+// Trims the blanks of the slot text[start, start + length), upper-cases it, ends it with a NUL and
+// records it.
+static void NormaliseSlot(DefinitionLines* d, int j, DWORD start, DWORD length,
+                          const LeadBytes& lead) {
     char* slot = d->text + start;
     DWORD begin = 0, end = length;
     while (begin < end && slot[begin] == ' ') begin++;
@@ -126,6 +56,7 @@ static void NormaliseSlot(DefinitionLines* d, int j, DWORD start, DWORD length) 
         return;
     }
     slot[end] = '\0';
+    UpperNameInPlace(slot + begin, end - begin, lead);
     d->lines[j] = slot + begin;
     d->lengths[j] = static_cast<unsigned short>(end - begin);
     if (end - begin == 6 && std::memcmp(slot + begin, kMainHeader, 6) == 0) {
@@ -139,6 +70,7 @@ static void NormaliseSlot(DefinitionLines* d, int j, DWORD start, DWORD length) 
 // then empty), or after 1023 bytes when 1024 bytes hold neither (the 1024th becomes a NUL and the
 // rest of the physical line is the next slot).
 static void SplitSlots(DefinitionLines* d) {
+    const LeadBytes& lead = AnsiLeadBytes();
     char* text = d->text;
     const char* zero = static_cast<const char*>(std::memchr(text, '\0', d->size));
     DWORD firstZero = zero ? static_cast<DWORD>(zero - text) : d->size;
@@ -147,7 +79,7 @@ static void SplitSlots(DefinitionLines* d) {
         DWORD start = pos, length;
         DWORD available = firstZero > start ? firstZero - start : 0;
         DWORD scan = available < kSlotScan ? available : kSlotScan;
-        const char* lf = FindLineFeed(text + start, scan);
+        const char* lf = static_cast<const char*>(std::memchr(text + start, '\n', scan));
         if (lf) {
             length = static_cast<DWORD>(lf - (text + start));
             text[start + length] = '\0';
@@ -161,16 +93,16 @@ static void SplitSlots(DefinitionLines* d) {
             length = kSlotScan - 1;
             pos = start + kSlotScan;
         }
-        NormaliseSlot(d, j, start, length);
+        NormaliseSlot(d, j, start, length, lead);
     }
 }
 
 // Fills the tables of definitionLines from its text block.
 static LoadResult PrepareSlots(void) {
     DefinitionLines* d = &definitionLines;
-    int feeds = CountAndUpperCase(d->text, d->size);
-    if (feeds < 0) return LoadNoMemory;
-    d->lineCount = feeds + 1;
+    size_t feeds = static_cast<size_t>(std::count(d->text, d->text + d->size, '\n'));
+    if (feeds >= 0x7FFFFFF0u) return LoadNoMemory;
+    d->lineCount = static_cast<int>(feeds) + 1;
     SIZE_T count = static_cast<SIZE_T>(d->lineCount);
     if (count > static_cast<SIZE_T>(-1) / sizeof(char*)) return LoadNoMemory;
     d->lines = static_cast<char**>(AllocateLocked(count * sizeof(char*), &d->linesBlock));
@@ -256,13 +188,13 @@ static LineKind ClassifyHeader(const char* text, int length, int lineNumber) {
     }
     validatorState.inError = FALSE;
     SetSection(text, length);
-    // The required keys are read from the section the header really names, even when its text
-    // had to be cut for currentSection.
-    char name[kSlotScan];
-    int nameLength = length - 2 < kSlotScan - 1 ? length - 2 : kSlotScan - 1;
-    std::memcpy(name, text + 1, static_cast<size_t>(nameLength));
-    name[nameLength] = '\0';
-    CheckSectionKeys(validatorState.file, validatorState.currentSection, name, lineNumber);
+    // The required keys are read from the section the header names for the profile reader, even
+    // when its text had to be cut for currentSection. The copy's upper-casing leaves the bytes of
+    // double-byte characters as they are, so it names the same section as the file's own text.
+    std::string_view found(text + 1, static_cast<size_t>(length - 2));
+    HeaderName(std::string_view(text, static_cast<size_t>(length)), &found);
+    std::string name(found);
+    CheckSectionKeys(validatorState.file, validatorState.currentSection, name.c_str(), lineNumber);
     return SectionHeader;
 }
 

@@ -54,7 +54,8 @@ enum LoadResult {
 };
 
 // Sets errorCount to 0, reads the file named by filePath into definitionLines and splits it into
-// normalised slots. Shows nothing; on any result but LoadOk nothing stays allocated.
+// normalised slots: blanks around a slot trimmed, the letters a to z upper-cased except for the
+// second byte of a double-byte character of the ANSI code page. Shows nothing; on any result but LoadOk nothing stays allocated.
 LoadResult LoadDefinitionLines(const char* filePath);
 
 // The same from bytes in memory (size bytes, zeros allowed), as if read from a file.

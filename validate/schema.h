@@ -1,18 +1,14 @@
-// The key schemas of the three kinds of section, the checks of a value against a type list, and
-// the required keys of a section. A type list is comma-separated tokens (V n: decimal digits,
-// S n: text, H n: hexadecimal digits, n the maximum length in bytes), optionally ended by ",...",
-// which applies the token before it to one further field and leaves every later field unexamined.
+// The key schemas of the three kinds of section, made from the key table (format/key_table.h), the
+// checks of a value against a type list (the walk of format/type_walk.h), and the required keys of
+// a section.
 #pragma once
 
 #include "validate/error_log.h"
-
-struct SchemaSteps;  // schema.cpp: an entry's type list, walked once when the program is built
 
 // An ordered, read-only table of entries "KEY=type-list", keys upper-case and ascending.
 struct KeySchema {
     const char* const* entries;
     int count;
-    const SchemaSteps* steps;  // per entry, in the order of entries
 };
 
 extern const KeySchema MainSchema;   // the lines of [MAIN]
@@ -31,8 +27,7 @@ const char* FindSchemaEntry(const KeySchema* schema, const char* key, int keyLen
 int CheckValue(const char* valueText, const char* typeList);
 // The same for a value of length bytes that need not end with a NUL.
 int CheckValueSpan(const char* valueText, int length, const char* typeList);
-// CheckValueSpan against the type list of entry index of schema, walked when the program was
-// built rather than again for every value. The same results.
+// CheckValueSpan against the type list of entry index of schema.
 int CheckSchemaValue(const KeySchema* schema, int index, const char* valueText, int length);
 
 // Checks one trimmed field against one token such as "V4" or "S256". Returns 0 for an empty field
@@ -44,8 +39,8 @@ int CheckField(const char* field, const char* typeToken);
 // on lineNumber, whose detail names keyName and sectionText (the header as the validator holds it).
 void CheckRequiredKey(const char* file, const char* sectionText, const char* sectionName,
                       const char* keyName, int lineNumber);
-// Checks every required key of a section, in order: for the header "[MAIN]" (sectionText, any
-// case) ProductName, Exit, ExitExp, ExplainRect, Background and Items; for any other ItemName and
-// ExecFile32. Values are read through the profile service, so names match without regard to case.
+// Checks every required key of a section, in the key table's order: for the header "[MAIN]"
+// (sectionText, any case) ProductName, Exit, ExitExp, ExplainRect, Background and Items; for any
+// other ItemName and ExecFile32. Values are read through the profile service, so names match without regard to case.
 void CheckSectionKeys(const char* file, const char* sectionText, const char* sectionName,
                       int lineNumber);

@@ -103,6 +103,11 @@ int WINAPI lstrcmpA(LPCSTR a, LPCSTR b) { return STRING_Compare(a, b, false); }
 // page (Latin-1 and Latin Extended-A, Greek, Cyrillic). Order and null strings as for lstrcmpA.
 int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b) { return STRING_Compare(a, b, true); }
 
+// IsDBCSLeadByteEx: code page 0 is the ANSI code page, as CP_ACP.
+BOOL WINAPI IsDBCSLeadByteEx(UINT codePage, BYTE byte) {
+    return CP_IsLeadByte(codePage ? codePage : GetACP(), byte);
+}
+
 // lstrlenA: the length in bytes; 0 for null.
 int WINAPI lstrlenA(LPCSTR s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -127,6 +128,25 @@ TEST(StartUp, TreeThatCannotBeBuiltShowsIniFileError) {
     EXPECT_EQ(launcher.run(), 0);
     ExpectOneErrorBox(launcher, "ini file error", "ERROR");
     EXPECT_EQ(TEST_Counts().windows, 0);
+}
+
+// In code page 932 [\x83\x41] and [\x83\x61] are two sections: a sub-menu named by the one under
+// the other is no loop, and the menu starts.
+TEST(StartUp, DoubleByteSubMenuStartsIn932) {
+    Language language("ja_JP.UTF-8");
+    for (auto [upper, lower] : {std::pair<std::string, std::string>{"\x83\x41", "\x83\x61"},
+                                {"\x83\x61", "\x83\x41"}}) {
+        SCOPED_TRACE(upper);
+        Launcher launcher;
+        WriteFixture(launcher, Crlf({"[Main]", "Background=top.bmp", "ProductName=1,1,P,Arial,0,,,FFFFFF",
+                                     "Exit=1,1,E,Arial,0,,,FFFFFF", "ExitExp=1,1,X,Arial,0,,,FFFFFF",
+                                     "ExplainRect=0,0,0,0", "Items=" + upper, "[" + upper + "]",
+                                     "ItemName=1,1,A,Arial,0,,,FFFFFF", "Items=" + lower, "[" + lower + "]",
+                                     "ItemName=1,1,B,Arial,0,,,FFFFFF", "ExecFile32=b.exe", "[ERROR]"}));
+        EXPECT_TRUE(launcher.start(".\\enu.ini"));
+        EXPECT_TRUE(launcher.desktop.boxes.empty());
+        EXPECT_EQ(TEST_Counts().windows, 1);
+    }
 }
 
 TEST(StartUp, FailedValidationEndsAfterTheReport) {

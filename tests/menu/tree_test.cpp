@@ -2,9 +2,10 @@
 #include "menu/tree.h"
 
 #include "state/screen_state.h"
+#include "support/code_page.h"
 #include "support/temp_dir.h"
 
-#include "linux/testing.h"
+#include "support/layer_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,6 +198,40 @@ TEST_F(TreeTest, LoopsFail) {
     }
 }
 
+// In code page 932, [\x83\x41] and [\x83\x61] are two characters: the second byte of a
+// double-byte character never folds, so the sub-menu is no loop. In 1252 the same bytes are one
+// name in two cases, a loop.
+std::string DoubleByteMenu(const std::string& upper, const std::string& lower) {
+    return "[Main]\r\nItems=" + upper + "\r\n[" + upper + "]\r\nItemName=1,1,up,A,0,0,0,0\r\n" +
+           "Items=" + lower + "\r\n[" + lower + "]\r\nItemName=1,1,low,A,0,0,0,0\r\n" +
+           "ExecFile32=a.exe\r\n";
+}
+const std::pair<std::string, std::string> kDoubleBytePairs[] = {{"\x83\x41", "\x83\x61"},
+                                                               {"\x83\x61", "\x83\x41"}};
+
+TEST_F(TreeTest, DoubleByteNamesAreTwoSectionsIn932) {
+    INIMENU_IN_CODE_PAGE(japanese, 932);
+    for (const auto& [first, second] : kDoubleBytePairs) {
+        SCOPED_TRACE(first);
+        FreeMenuNode(screenState.root);
+        Use(DoubleByteMenu(first, second));
+        ASSERT_EQ(LoadMenuTree(), 1);
+        const MenuNode* child = screenState.root->children[0]->children[0];
+        EXPECT_EQ(child->section, second);
+        EXPECT_STREQ(child->itemName, "1,1,low,A,0,0,0,0");
+    }
+}
+
+TEST_F(TreeTest, DoubleByteNamesAreOneIn1252) {
+    INIMENU_IN_CODE_PAGE(western, 1252);
+    for (const auto& [first, second] : kDoubleBytePairs) {
+        SCOPED_TRACE(first);
+        FreeMenuNode(screenState.root);
+        Use(DoubleByteMenu(first, second));
+        EXPECT_EQ(LoadMenuTree(), 0);
+    }
+}
+
 TEST_F(TreeTest, DepthIsBounded) {
     auto chain = [](int levels) {
         std::string text = "[Main]\r\nItems=L1\r\n";
@@ -295,6 +331,9 @@ TEST_F(TreeTest, NodesPastTheLimitMustBeNewSections) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Windows' reader reads the file at every call: the menus of 17,000 sections take over a
+        // minute there, so that build runs the multiplying menu, whose file is small.
+        if (!kLayerCounts && c.text != multiplying) continue;
         FreeMenuNode(screenState.root);
         Use(c.text);
         EXPECT_EQ(LoadMenuTree(), c.result);
@@ -304,13 +343,16 @@ TEST_F(TreeTest, NodesPastTheLimitMustBeNewSections) {
             EXPECT_EQ(count.nodes, c.count.nodes);
         }
         EXPECT_EQ(count.repeats, c.count.repeats);
-        EXPECT_EQ(TEST_Counts().memoryBlocks, blocksBefore_ + count.nodes);  // nothing else kept
+        if (kLayerCounts) {
+            EXPECT_EQ(TEST_Counts().memoryBlocks, blocksBefore_ + count.nodes);  // nothing else kept
+        }
     }
 }
 
 // An allocation failure stops the building at once; the partial tree keeps the nodes made, the
 // slots of nodes not made stay null, and releasing it releases exactly what was made.
 TEST_F(TreeTest, AllocationFailureLeavesAReleasablePartialTree) {
+    INIMENU_NEEDS_ALLOCATION_FAULTS();
     Use("[Main]\r\nItems=A,B\r\n[A]\r\nItemName=a\r\nItems=C,D\r\n[C]\r\nItemName=c\r\n");
     TEST_FailNextAllocations(1);
     EXPECT_EQ(LoadMenuTree(), 0);

@@ -1,19 +1,36 @@
 #include "support/temp_dir.h"
 
-#include "linux/testing.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+// Windows' profile strings read the file again at each call.
+static void TEST_EndProfileBurst(void) {}
+#else
+#include "linux/testing.h"
+
 #include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
+#ifdef _WIN32
+    for (unsigned n = GetCurrentProcessId() * 7919u + GetTickCount();; n++) {
+        fs::path candidate = fs::temp_directory_path() / ("inimenu-test-" + std::to_string(n));
+        if (fs::create_directory(candidate)) {
+            path_ = candidate.string();
+            return;
+        }
+    }
+#else
     std::string pattern = (fs::temp_directory_path() / "inimenu-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,11 +21,12 @@ struct ToolRun {
     std::string err;
 };
 
-// Runs inimenu-check with arguments in folder.
-ToolRun Check(const TempDir& dir, const std::string& args) {
+// Runs inimenu-check with arguments in folder, the variables of environment ("NAME=value ...")
+// set for it.
+ToolRun Check(const TempDir& dir, const std::string& args, const std::string& environment = "") {
     std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-    std::string command = "cd '" + dir.path() + "' && '" INIMENU_CHECK "' " + args + " >'" + out +
-                          "' 2>'" + err + "'";
+    std::string command = "cd '" + dir.path() + "' && " + environment + " '" INIMENU_CHECK "' " +
+                          args + " >'" + out + "' 2>'" + err + "'";
     int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
 }
@@ -378,11 +380,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, MediumCheck, ::testing::Range<size_t>(0, Cases()
 // entry, and puts the findings on standard error; JSON gives them with lines, kinds and notes.
 class MediumCheckForms : public ::testing::Test {
 protected:
-    ToolRun Run(const std::vector<MediumEdit>& edits, const std::string& args) {
+    ToolRun Run(const std::vector<MediumEdit>& edits, const std::string& args,
+                const std::string& environment = "") {
         TestMedium medium;
         for (const MediumEdit& edit : edits) medium.apply(edit);
         medium.write(dir_, "medium");
-        return Check(dir_, args);
+        return Check(dir_, args, environment);
     }
     TempDir dir_;
 };
@@ -408,6 +411,30 @@ TEST_F(MediumCheckForms, PlainNotesFollowTheirEntriesAndFindingsGoToStandardErro
     EXPECT_EQ(warning.out, "");
     EXPECT_EQ(warning.err,
               ".\\enu.ini:14: warning: [Setup] ExecFile32 \".\\nope.exe\" " + kMissing + "\n");
+}
+
+// In code page 932 [\x83\x41] and [\x83\x61] are two sections, in 1252 one name in two cases: a
+// sub-menu named so is a sub-menu there and a loop here, as the launcher's tree sees it.
+TEST_F(MediumCheckForms, DoubleByteSubMenuNames) {
+    for (auto [tools, folder] : {std::pair<std::string, std::string>{"\x83\x41", "\x83\x61"},
+                                 {"\x83\x61", "\x83\x41"}}) {
+        SCOPED_TRACE(tools);
+        std::vector<MediumEdit> edits = {{"enu.ini", 5, "Items=Setup," + tools + ",Web,Browse,Deutsch"},
+                                         {"enu.ini", 15, "[" + tools + "]"},
+                                         {"enu.ini", 17, "Items=Readme," + folder},
+                                         {"enu.ini", 23, "[" + folder + "]"}};
+        ToolRun japanese = Run(edits, "--gnu medium", "LC_ALL=ja_JP.UTF-8");
+        EXPECT_EQ(japanese.status, 0);
+        EXPECT_EQ(japanese.out, "");
+        ToolRun western = Run(edits, "--gnu medium", "LC_ALL=en_US.UTF-8");
+        EXPECT_EQ(western.status, 1);
+        EXPECT_EQ(western.out,
+                  ".\\enu.ini:17: error: ini file error\n"
+                  ".\\enu.ini:17: note: [" + tools + "] Items names [" + folder +
+                      "], which stands above it already: the menu would never end\n"
+                  ".\\deu.ini:35: warning: [English] ExecFile16 \".\\enu.ini\" passes the "
+                  "checks, but its menu cannot be built (\"ini file error\")\n");
+    }
 }
 
 TEST_F(MediumCheckForms, JsonGivesFindingsWithTheirLinesAndWhetherTheMenuShows) {

@@ -1,16 +1,18 @@
 // Whole-file checks that are clearer generated than as fixtures: load outcomes, and the Items
 // cross-reference over many and repeated headers.
 #include "state/screen_state.h"
+#include "support/code_page.h"
 #include "support/temp_dir.h"
 #include "validate/check.h"
 #include "validate/error_log.h"
 
-#include "linux/testing.h"
+#include "support/layer_hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -108,6 +110,35 @@ TEST_F(CheckTest, ReferencesMatchExactText) {
                        Section("caf\xc9") + Section("AB C");
     EXPECT_EQ(Check(text), ValidationPassed);
     EXPECT_EQ(log_, "");
+}
+
+}  // namespace
+
+namespace {
+
+// In code page 932 the required keys of a header are read from the section it names: [\x83\x61]
+// is not [\x83\x41], whose keys must not make good its own, and the two headers are two names for
+// the cross-reference too.
+TEST_F(CheckTest, DoubleByteHeadersIn932) {
+    auto menu = [](const std::string& upper, const std::string& lower, bool lowerNamed) {
+        return "[Main]\r\n" + std::string(kMainKeys) + "Items=" + upper + "\r\n[ERROR]\r\n[" +
+               upper + "]\r\nItemName=1,1,u,A,0,0,0,0\r\nItems=" + lower + "\r\n[" + lower +
+               "]\r\n" + (lowerNamed ? "ItemName=1,1,l,A,0,0,0,0\r\n" : "") +
+               "ExecFile32=a.exe\r\n";
+    };
+    INIMENU_IN_CODE_PAGE(japanese, 932);
+    for (auto [first, second] : {std::pair<std::string, std::string>{"\x83\x41", "\x83\x61"},
+                                 {"\x83\x61", "\x83\x41"}}) {
+        SCOPED_TRACE(first);
+        EXPECT_EQ(Check(menu(first, second, true)), ValidationPassed) << log_;
+        EXPECT_EQ(Check(menu(first, second, false)), ValidationFailed);
+        EXPECT_EQ(log_, "ERROR: line 12 missing ItemName in [" + second + "] section");
+    }
+    // A name that only a folded trail byte would match names no header.
+    EXPECT_EQ(Check("[Main]\r\n" + std::string(kMainKeys) + "Items=\x83\x61\r\n[ERROR]\r\n" +
+                    Section("\x83\x41")),
+              ValidationFailed);
+    EXPECT_EQ(log_, "ERROR: line 7 Unused item: [\x83\x61]\r\nERROR: line 9 Undefined item: [\x83\x41]");
 }
 
 }  // namespace

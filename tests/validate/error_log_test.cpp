@@ -1,7 +1,7 @@
 // Entries of the error log: their composition, the joining CR LF, and memory running out.
 #include "validate/error_log.h"
 
-#include "linux/testing.h"
+#include "support/layer_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +99,7 @@ TEST_F(ErrorLogTest, GrowsPastManyEntriesAndLongDetails) {
 
 // When the grown log cannot be had, the new entry is dropped and the earlier ones are kept.
 TEST_F(ErrorLogTest, FailedGrowthDropsOnlyTheNewEntry) {
+    INIMENU_NEEDS_ALLOCATION_FAULTS();
     AppendError(102, 1, nullptr);
     const std::string first = ErrorLogText();
     TEST_FailNextAllocations(1);

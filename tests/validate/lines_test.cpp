@@ -4,7 +4,7 @@
 #include "support/temp_dir.h"
 #include "validate/error_log.h"
 
-#include "linux/testing.h"
+#include "support/layer_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +113,7 @@ TEST_F(LinesTest, FileFailures) {
 }
 
 TEST_F(LinesTest, OutOfMemoryReleasesEverything) {
+    INIMENU_NEEDS_ALLOCATION_FAULTS();
     TempDir dir;
     // 100 LF bytes: the text block takes 101 bytes, the table of line pointers 808.
     std::string path = dir.write("enu.ini", std::string(100, '\n'));

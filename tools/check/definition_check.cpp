@@ -3,6 +3,7 @@
 #include "check/format_note.h"
 #include "check/menu_check.h"
 #include "check/text_scan.h"
+#include "format/section_match.h"
 #include "menu/tree.h"
 #include "state/format.h"
 #include "state/screen_state.h"
@@ -60,15 +61,10 @@ static std::vector<std::string> TreeFailureNotes(const FileReport& report, int* 
     }
     *line = 0;
     if (!last || !last->parent) return {};
-    auto trimmed = [](const char* name) {
-        std::string text = name;
-        size_t begin = text.find_first_not_of(" \t"), end = text.find_last_not_of(" \t");
-        return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
-    };
     int depth = 0;
     for (const MenuNode* n = last->parent; n; n = n->parent) {
         depth++;
-        if (SameName(trimmed(n->section), trimmed(last->section))) {
+        if (SameProfileName(n->section, last->section)) {  // the tree's own test
             *line = ValueLine(report, last->parent, kKeyItems);
             return {"[" + std::string(last->parent->section) + "] Items names [" + last->section +
                     "], which stands above it already: the menu would never end"};

@@ -5,6 +5,7 @@
 #include <string>
 
 // The note for a key line whose value gives the error code: key is the line's key (any case),
-// value the text after its first "=" as the file holds it. The type list is the key's in the
-// schema of [Main] or of an item section, whichever gives that code. "" when neither does.
+// value the text after its first "=" as the file holds it. The words come from the walk of the
+// key's type list (format/type_walk.h), in [Main] or in an item section, whichever gives that
+// code; "" for a key that has neither.
 std::string FormatNote(const std::string& key, const std::string& value, int code);

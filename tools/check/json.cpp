@@ -54,15 +54,10 @@ static void AppendField(std::string* out, const char* name, const char* value) {
 void AppendJsonNode(std::string* out, const MenuNode* node) {
     out->push_back('{');
     AppendField(out, "section", node->section);
-    AppendField(out, "itemName", node->itemName);
-    AppendField(out, "exit", node->exit);
-    AppendField(out, "exitExp", node->exitExp);
-    AppendField(out, "execFile32", node->execFile32);
-    AppendField(out, "execFile16", node->execFile16);
-    AppendField(out, "explain", node->explain);
-    AppendField(out, "items", node->items);
-    AppendField(out, "background", node->background);
-    AppendField(out, "itemColor", node->itemColor);
+    for (int i = 0; i < kDefinitionKeyCount; i++) {  // the node's fields, in the key table's order
+        const DefinitionKey& key = kDefinitionKeys[i];
+        if (key.field != NodeField::None) AppendField(out, key.jsonName, NodeText(node, key.field));
+    }
     out->append("\"children\":[");
     for (int i = 0; i < node->childCount; i++) {
         if (i) out->push_back(',');

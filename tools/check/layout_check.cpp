@@ -1,13 +1,17 @@
 // The layout checks of menu_check.h: boxes, overlaps, the explanation rectangle, texts and fonts.
 #include "check/menu_check.h"
 
+#include "format/field_spans.h"
+
 #include "menu/tree.h"
 #include "screen/text_element.h"
 #include "state/format.h"
 #include "state/screen_state.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -95,17 +99,8 @@ void CheckOverlaps(FileReport* report, const std::vector<Element>& elements) {
 // The length of a text element's text as the launcher would take it without its limit: a
 // backslash before a comma stands for the comma.
 size_t TextLength(const char* value) {
-    const char* p = value;
-    for (int commas = 0; *p && commas < 2; p++) commas += *p == ',';
-    // Every character up to the comma that ends the text counts, the escaped commas aside.
-    size_t length = 0;
-    for (const char* start = p;;) {
-        const char* comma = std::strchr(p, ',');
-        if (!comma) return length + std::strlen(p);
-        length += static_cast<size_t>(comma - p);
-        if (comma == start || comma[-1] != '\\') return length;
-        p = comma + 1;
-    }
+    std::string_view text = value;
+    return UnescapedText(TextElementSpans(text)[kTextFieldText].of(text)).size();
 }
 
 void WarnTextLength(FileReport* report, const std::string& what, int line, size_t length) {
@@ -135,16 +130,12 @@ void CheckValueLength(FileReport* report, const MenuNode* node, const char* key,
 }
 
 // Where the fields that shape the font (face, style, height, width) stand in a text element's
-// value as written, when that is plain to see: no backslash in the text before them, which could
-// escape a comma. Two values with the same bytes there split into the same font fields.
+// value as written: two values with the same bytes there split into the same font fields.
 std::string_view FontSpan(const char* value) {
-    const char* p = value;
-    for (int commas = 0; *p && commas < 2; p++) commas += *p == ',';
-    p += std::strcspn(p, ",\\");
-    if (*p != ',') return *p ? std::string_view() : std::string_view(p, 0);
-    const char* start = ++p;
-    for (int commas = 0; *p && commas < 4; p++) commas += *p == ',';
-    return std::string_view(start, static_cast<size_t>(p - start));
+    std::string_view text = value;
+    std::array<FieldSpan, 8> spans = TextElementSpans(text);
+    size_t begin = spans[kTextFieldFont].begin, end = spans[kTextFieldWidth].end;
+    return text.substr(begin, end - begin);
 }
 
 // The top menu's first item, whose font every item is drawn in, split once.
@@ -159,7 +150,7 @@ void CheckItemFont(FileReport* report, const MenuNode* item, const FirstItem& fi
     if (item == first.node || !item->itemName[0] || !first.node || !first.node->itemName[0])
         return;
     std::string_view span = FontSpan(item->itemName);
-    if (span.data() && first.span.data() && span == first.span) return;  // the same fields
+    if (span == first.span) return;  // the same fields
     TextFields mine;
     SplitTextElement(item->itemName, &mine);
     const TextFields& slot = first.fields;

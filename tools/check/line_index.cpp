@@ -1,5 +1,6 @@
 #include "check/line_index.h"
 
+#include "format/section_match.h"
 #include "winapi.h"
 
 #include <cstring>
@@ -31,10 +32,6 @@ size_t FoldedHash::operator()(std::string_view name) const {
     return static_cast<size_t>(hash ^ (hash >> 32));
 }
 
-bool FoldedEqual::operator()(std::string_view a, std::string_view b) const {
-    return SameName(a, b);
-}
-
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); i++) {
@@ -43,22 +40,11 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string UpperName(std::string name) {
-    for (char& c : name) c = Upper(c);
-    return name;
-}
-
-// The profile reader's blanks: tab to carriage return, the old end-of-file byte and the space.
-static bool IsBlank(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
-
 // The name without the blanks around it; a zero byte cuts it.
 static std::string_view Trimmed(const char* start, size_t length) {
     const char* nul = static_cast<const char*>(std::memchr(start, '\0', length));
     if (nul) length = static_cast<size_t>(nul - start);
-    size_t begin = 0, end = length;
-    while (begin < end && IsBlank(start[begin])) begin++;
-    while (end > begin && IsBlank(start[end - 1])) end--;
-    return std::string_view(start + begin, end - begin);
+    return TrimProfileName(std::string_view(start, length));
 }
 
 static void MakeLines(const LineIndex& index) {
@@ -78,10 +64,10 @@ static void MakeLines(const LineIndex& index) {
 static void IndexLine(LineIndex::Made* made, const char* text, size_t length, int line) {
     std::string_view trimmed = Trimmed(text, length);
     if (trimmed.empty()) return;
-    size_t close = trimmed.rfind(']');
-    if (trimmed[0] == '[' && close != std::string_view::npos) {
-        made->sections.push_back({Trimmed(trimmed.data() + 1, close - 1), line, made->keys.size()});
-        made->firstSection.emplace(made->sections.back().name, made->sections.size() - 1);
+    std::string_view name;
+    if (HeaderName(trimmed, &name)) {
+        made->sections.push_back({name, line, made->keys.size()});
+        made->firstSection.emplace(ProfileNameKey(name), made->sections.size() - 1);
         return;
     }
     size_t equals = trimmed.find('=');
@@ -125,7 +111,7 @@ size_t LineCount(const LineIndex& index) {
 static const IndexedSection* FindSection(const LineIndex& index, const char* section) {
     if (!index.made.haveSections) MakeSections(index);
     const auto& first = index.made.firstSection;
-    auto found = first.find(Trimmed(section, std::strlen(section)));
+    auto found = first.find(ProfileNameKey(section));
     return found == first.end() ? nullptr : &index.made.sections[found->second];
 }
 
@@ -142,7 +128,7 @@ int LineOfKey(const LineIndex& index, const char* section, const char* key) {
     size_t last = next < made.sections.size() ? made.sections[next].firstKey : made.keys.size();
     std::string_view name = Trimmed(key, std::strlen(key));
     for (size_t k = found->firstKey; k < last; k++) {
-        if (SameName(made.keys[k].name, name)) return made.keys[k].line;
+        if (SameProfileName(made.keys[k].name, name)) return made.keys[k].line;
     }
     return 0;
 }

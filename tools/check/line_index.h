@@ -15,14 +15,6 @@
 #include <utility>
 #include <vector>
 
-// A name as the profile reader compares it: the letters a to z are the letters A to Z.
-struct FoldedHash {
-    size_t operator()(std::string_view name) const;
-};
-struct FoldedEqual {
-    bool operator()(std::string_view a, std::string_view b) const;
-};
-
 struct IndexedKey {
     std::string_view name;  // trimmed, as written
     int line;
@@ -44,7 +36,8 @@ struct LineIndex {
         std::vector<size_t> lineStarts;        // where each line starts: n at lineStarts[n - 1]
         std::vector<IndexedSection> sections;  // in file order, the lines before any header first
         std::vector<IndexedKey> keys;          // every key line, in file order
-        std::unordered_map<std::string_view, size_t, FoldedHash, FoldedEqual> firstSection;
+        // The first section of each name, by its ProfileNameKey (format/section_match.h).
+        std::unordered_map<std::string, size_t> firstSection;
     };
     mutable Made made;
 
@@ -68,15 +61,15 @@ struct LineIndex {
 bool ReadLineIndex(const char* path, LineIndex* index);
 
 // Indexes bytes held in memory. Any run of CR and LF ends a line, blanks and controls around a line
-// are not part of it, a line that starts with "[" and holds "]" is a header, and any other line is
-// a key, up to its first "=" (the profile reader has no comments).
+// are not part of it, a header is what HeaderName (format/section_match.h) takes for one, and any
+// other line is a key, up to its first "=" (the profile reader has no comments).
 void IndexLines(std::string bytes, LineIndex* index);
 
 // The number of lines: one more than the LF bytes.
 size_t LineCount(const LineIndex& index);
 
-// The line of the first section named section (letter case aside, blanks around it trimmed); 0
-// when there is none.
+// The line of the first section named section, as the profile reader matches section names
+// (format/section_match.h); 0 when there is none.
 int LineOfSection(const LineIndex& index, const char* section);
 
 // The line of the first key named key in the first section named section, the one the profile
@@ -88,8 +81,9 @@ int LineOfKey(const LineIndex& index, const char* section, const char* key);
 std::string_view LineView(const LineIndex& index, int line);
 std::string LineText(const LineIndex& index, int line);
 
-// Whether two names are equal without regard to the case of the letters A to Z.
+// Whether two names are equal without regard to the case of the letters A to Z (file names), and
+// a hash that such names share.
 bool SameName(std::string_view a, std::string_view b);
-
-// The name with the letters a to z in capitals, as names are compared.
-std::string UpperName(std::string name);
+struct FoldedHash {
+    size_t operator()(std::string_view name) const;
+};

@@ -16,6 +16,7 @@
 #include "linux/desktop.h"
 #include "linux/init.h"
 #include "linux/testing.h"
+#include "format/section_match.h"
 #include "menu/tree.h"
 #include "nav/activate.h"
 #include "screen/background.h"
@@ -204,7 +205,7 @@ static void StopMenu(HWND window) {
 
 static int ChildBySection(const MenuNode* node, const std::string& name) {
     for (int i = 0; i < node->childCount; ++i) {
-        if (node->children[i] && lstrcmpiA(node->children[i]->section, name.c_str()) == 0) return i;
+        if (node->children[i] && SameProfileName(node->children[i]->section, name)) return i;
     }
     return -1;
 }

@@ -1,0 +1,87 @@
+#include "format/section_match.h"
+
+#include "winapi.h"
+
+const LeadBytes& AnsiLeadBytes() {
+    // Asked for at every comparison: the table is made again only when the code page changes.
+    thread_local UINT cachedPage = 0;
+    thread_local LeadBytes cached;
+    UINT codePage = GetACP();
+    if (codePage != cachedPage) {
+        for (int c = 0x80; c <= 0xFF; c++) {
+            cached.lead[c] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(c)) != 0;
+        }
+        cachedPage = codePage;
+    }
+    return cached;
+}
+
+static char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsProfileBlank(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
+
+std::string_view TrimProfileName(std::string_view name) {
+    while (!name.empty() && IsProfileBlank(static_cast<unsigned char>(name.front()))) {
+        name.remove_prefix(1);
+    }
+    while (!name.empty() && IsProfileBlank(static_cast<unsigned char>(name.back()))) {
+        name.remove_suffix(1);
+    }
+    return name;
+}
+
+void UpperNameInPlace(char* name, size_t length, const LeadBytes& lead) {
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 'a' && c <= 'z') {
+            name[i] = static_cast<char>(c - 'a' + 'A');
+        } else if (lead.lead[c] && i + 1 < length) {
+            i++;  // the second byte of the character stays as it is
+        }
+    }
+}
+
+std::string UpperName(std::string_view name, const LeadBytes& lead) {
+    std::string upper(name);
+    UpperNameInPlace(upper.data(), upper.size(), lead);
+    return upper;
+}
+
+std::string ProfileNameKey(std::string_view name) {
+    return UpperName(TrimProfileName(name), AnsiLeadBytes());
+}
+
+bool SameProfileName(std::string_view a, std::string_view b) {
+    a = TrimProfileName(a);
+    b = TrimProfileName(b);
+    if (a.size() != b.size()) return false;
+    const LeadBytes& lead = AnsiLeadBytes();
+    for (size_t i = 0; i < a.size(); i++) {
+        if (lead.lead[static_cast<unsigned char>(a[i])] && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+            i++;
+        } else if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HeaderName(std::string_view line, std::string_view* name) {
+    line = TrimProfileName(line);
+    if (line.empty() || line[0] != '[') return false;
+    const LeadBytes& lead = AnsiLeadBytes();
+    size_t close = std::string_view::npos;
+    for (size_t i = 1; i < line.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (lead.lead[c]) {
+            i++;
+        } else if (c == ']') {
+            close = i;
+        }
+    }
+    if (close == std::string_view::npos) return false;
+    std::string_view inside = TrimProfileName(line.substr(1, close - 1));
+    *name = inside.substr(0, inside.find('\0'));
+    return true;
+}
