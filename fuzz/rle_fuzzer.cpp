@@ -1,8 +1,9 @@
 // The run-length decoder of CreateDIBitmap and StretchDIBits on fuzzed streams. The first three
 // bytes choose RLE4 or RLE8 and the picture's width and height (1 to 64), the next six a source
 // rectangle that StretchDIBits copies onto a 64 by 64 surface; the rest is the stream, exactly as
-// long as biSizeImage says. Every pixel decoded must be a colour of the table, and the surface
-// outside the copied rectangle must keep its colour. Runs on SDL's dummy driver.
+// long as biSizeImage says. Every pixel decoded must be a colour of the table (or, in the bitmap,
+// black where the stream skips it), and the surface outside the copied rectangle must keep its
+// colour. Runs on SDL's dummy driver.
 #include "fuzz_support.h"
 
 #include <cstring>
@@ -24,12 +25,16 @@ static bool InTable(COLORREF colour) {
     return false;
 }
 
-// The decoded bitmap, read back through a memory DC: every pixel a colour of the table.
+// The decoded bitmap, read back through a memory DC: every pixel a colour of the table, or black
+// (the new bitmap's colour) where the stream skipped it.
 static void CheckBitmap(HDC screen, HBITMAP bitmap, int width, int height) {
     HDC dc = CreateCompatibleDC(screen);
     HGDIOBJ previous = SelectObject(dc, bitmap);
     for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) FUZZ_CHECK(InTable(GetPixel(dc, x, y)));
+        for (int x = 0; x < width; x++) {
+            COLORREF c = GetPixel(dc, x, y);
+            FUZZ_CHECK(InTable(c) || c == RGB(0, 0, 0));
+        }
     SelectObject(dc, previous);
     DeleteDC(dc);
 }

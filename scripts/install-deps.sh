@@ -10,10 +10,11 @@ set -eu
 what=${1:-build}
 
 build_pkgs="cmake make g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
-  fonts-liberation2 fonts-dejavu-core xfonts-base zenity xdg-utils libatk1.0-dev libatk-bridge2.0-dev"
+  fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-crosextra-carlito
+  fonts-crosextra-caladea xfonts-base zenity xdg-utils libatk1.0-dev libatk-bridge2.0-dev"
 medium_pkgs="$build_pkgs g++-mingw-w64-i686-posix xorriso python3"
 test_pkgs="$medium_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-droid-fallback
-  xvfb xdotool x11-apps x11-utils imagemagick python3 wine wine32:i386
+  python3-fonttools xvfb xdotool x11-apps x11-utils imagemagick python3 wine wine32:i386
   clang-14 libclang-rt-14-dev libinih-dev hyperfine icoutils zip unzip groff-base
   dbus at-spi2-core python3-pyatspi"
 

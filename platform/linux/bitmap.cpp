@@ -9,6 +9,11 @@
 #include <new>
 #include <vector>
 
+// The decoded form of a pixel that a run-length encoded stream skips (a delta, an end of line or of
+// the picture before the row or the picture is full): no colour, so that a copy leaves the pixel
+// under it as it was. Pixels of the layer are 0x00RRGGBB, so this is none of them.
+constexpr uint32_t BMP_UNSET = 0xFF000000;
+
 // Sizes beyond these are taken for a lying header rather than a picture: no address is computed
 // from them and no surface of that size is made.
 constexpr int64_t BMP_MAX_SIDE = 65535;
@@ -24,6 +29,7 @@ struct BMP_RLE {
     bool fourBits = false;
     int width = 0, height = 0;
     uint8_t* out = nullptr;  // width * height indices, bottom row first
+    uint8_t* set = nullptr;  // one bit per index, set where the stream has written it
     int x = 0, y = 0;
     bool ended = false;  // end of picture, or of the data
 };
@@ -44,6 +50,7 @@ struct BMP_SOURCE {
     // only up to that part's top. The whole picture's room is reserved when it is opened.
     bool runLength = false;
     mutable std::vector<uint8_t> decoded;
+    mutable std::vector<uint8_t> decodedSet;  // BMP_RLE's set bits
     mutable BMP_RLE rle;
 };
 
@@ -102,9 +109,12 @@ static uint8_t BMP_RlePixel(const BMP_RLE& rle, uint8_t byte, int k) {
 // right edge; the position moves on by count, held at the edge.
 template <typename Pixel>
 static void BMP_RleWrite(BMP_RLE* rle, int count, Pixel pixel) {
-    uint8_t* row = rle->out + size_t(rle->y) * rle->width;
+    size_t start = size_t(rle->y) * rle->width + rle->x;
     int inside = std::min(count, rle->width - rle->x);
-    for (int k = 0; k < inside; k++) row[rle->x + k] = pixel(k);
+    for (int k = 0; k < inside; k++) {
+        rle->out[start + k] = pixel(k);
+        rle->set[(start + k) >> 3] |= uint8_t(1u << ((start + k) & 7));
+    }
     rle->x = std::min(rle->x + count, rle->width);
 }
 
@@ -126,8 +136,8 @@ static bool BMP_RleAbsolute(BMP_RLE* rle, int count) {
 // 4 bits two colours in turn), absolute runs, end of line, delta (right and up) and end of
 // picture. Pixels past the right edge are dropped, and a line or delta that leaves the top ends
 // the picture, so nothing is written outside it. The stream ends where its data ends, as at an end
-// of picture: what was decoded stays and the rest keeps colour index 0, as every pixel the stream
-// never sets does; a record that the data does not hold whole is not used.
+// of picture: what was decoded stays and the rest is left unset, as every pixel the stream skips
+// is (BMP_UNSET); a record that the data does not hold whole is not used.
 static void BMP_DecodeRle(BMP_RLE* rle, int lastRow) {
     while (!rle->ended && rle->y <= lastRow && rle->y < rle->height) {
         if (rle->size - rle->next < 2) break;
@@ -161,6 +171,7 @@ static void BMP_DecodeRle(BMP_RLE* rle, int lastRow) {
 static bool BMP_OpenRle(const BITMAPINFOHEADER& header, BMP_SOURCE* source) {
     try {
         source->decoded.reserve(size_t(source->width) * source->height);
+        source->decodedSet.reserve((size_t(source->width) * source->height + 7) / 8);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -172,6 +183,7 @@ static bool BMP_OpenRle(const BITMAPINFOHEADER& header, BMP_SOURCE* source) {
     rle.width = source->width;
     rle.height = source->height;
     rle.out = source->decoded.data();
+    rle.set = source->decodedSet.data();
     source->bits = source->decoded.data();
     source->bitCount = 8;
     source->stride = size_t(source->width);
@@ -179,11 +191,13 @@ static bool BMP_OpenRle(const BITMAPINFOHEADER& header, BMP_SOURCE* source) {
 }
 
 // Decodes a run-length encoded source up to storage row `row` (counted from the bottom). The rows
-// come into the reserved room zeroed, so the pixels that the stream never sets keep index 0.
+// come into the reserved room zeroed, their pixels unset until the stream sets them.
 static void BMP_RleReach(const BMP_SOURCE& source, int row) {
     size_t rows = source.decoded.size() / size_t(source.width);
     if (size_t(row) < rows) return;
-    source.decoded.resize(size_t(row + 1) * size_t(source.width), 0);  // within the reserved room
+    size_t pixels = size_t(row + 1) * size_t(source.width);
+    source.decoded.resize(pixels, 0);  // within the reserved room
+    source.decodedSet.resize((pixels + 7) / 8, 0);
     BMP_DecodeRle(&source.rle, row);
 }
 
@@ -247,14 +261,22 @@ static uint32_t BMP_Masked(const BMP_SOURCE& source, uint32_t value) {
 }
 
 // Decodes the pixels [first, first + count) of storage row `row` (0 is the first row in memory)
-// as 0x00RRGGBB into out. Indices past the colour table give black (its entries there are 0).
-// One loop per format: this runs for every pixel of every picture shown.
+// as 0x00RRGGBB into out; a pixel a run-length encoded stream has not set as BMP_UNSET. Indices
+// past the colour table give black (its entries there are 0). One loop per format: this runs for
+// every pixel of every picture shown.
 static void BMP_DecodeRow(const BMP_SOURCE& source, int row, int first, int count,
                           uint32_t* out) {
-    if (source.runLength) BMP_RleReach(source, row);
     const uint8_t* p = source.bits + size_t(row) * source.stride;
     const uint32_t* colours = source.colours;
     int end = first + count;
+    if (source.runLength) {
+        BMP_RleReach(source, row);
+        const uint8_t* set = source.decodedSet.data();
+        size_t at = size_t(row) * size_t(source.width);
+        for (int x = first; x < end; x++)
+            *out++ = (set[(at + x) >> 3] >> ((at + x) & 7)) & 1 ? colours[p[x]] : BMP_UNSET;
+        return;
+    }
     switch (source.bitCount) {
     case 1:
         for (int x = first; x < end; x++) *out++ = colours[(p[x >> 3] >> (7 - (x & 7))) & 1];
@@ -401,7 +423,17 @@ static uint32_t BMP_Blend(uint32_t a, uint32_t b, int weight) {
     return out;
 }
 
-// One destination row from the source rows it shows: the nearest one, or blended from two.
+// The four pixels a smooth copy blends with those a run-length encoded stream skips taken from
+// their neighbours (the other of the pair first); false when all four are skipped.
+static bool BMP_FillSkipped(uint32_t pixels[4]) {
+    for (int i = 0; i < 4; i++)
+        for (int other : {i ^ 1, i ^ 2, i ^ 3})
+            if (pixels[i] == BMP_UNSET && pixels[other] != BMP_UNSET) pixels[i] = pixels[other];
+    return pixels[0] != BMP_UNSET;
+}
+
+// One destination row from the source rows it shows: the nearest one, or blended from two. The
+// pixels a run-length encoded stream skips are left as they are.
 static void BMP_PaintRow(const BMP_AXIS& columns, BMP_LINES* lines, int64_t row, const BMP_TAP* tap,
                          const BMP_SOURCE& source, uint32_t* out, int64_t* first, int64_t* last) {
     const uint32_t* line = lines->Get(tap ? tap->first : row);
@@ -413,10 +445,13 @@ static void BMP_PaintRow(const BMP_AXIS& columns, BMP_LINES* lines, int64_t row,
         if (column < 0 || column >= source.width) continue;
         if (tap) {
             const BMP_TAP& c = columns.taps[i];
-            uint32_t upper = BMP_Blend(line[c.first], line[c.second], c.weight);
-            uint32_t lower = BMP_Blend(below[c.first], below[c.second], c.weight);
+            uint32_t p[4] = {line[c.first], line[c.second], below[c.first], below[c.second]};
+            if (!BMP_FillSkipped(p)) continue;
+            uint32_t upper = BMP_Blend(p[0], p[1], c.weight);
+            uint32_t lower = BMP_Blend(p[2], p[3], c.weight);
             out[x] = BMP_Blend(upper, lower, tap->weight);
         } else {
+            if (line[column] == BMP_UNSET) continue;
             out[x] = line[column];
         }
         *first = std::min(*first, x);
@@ -457,13 +492,20 @@ static int64_t BMP_Paint(const SURFACE& to, const BMP_SOURCE& source, int64_t dx
         lastRow = row;
         uint32_t* out = to.pixels + y * to.width;
         int64_t first = columns.first, last = columns.last;
-        if (plain) {
+        if (plain && source.runLength) {
+            // Decoded beside the surface, and only the pixels the stream sets copied.
+            const uint32_t* line = lines.Get(row);
+            for (int64_t x = first; x < last; x++)
+                if (line[x - (dx0 - sx0)] != BMP_UNSET) out[x] = line[x - (dx0 - sx0)];
+        } else if (plain) {
             int storage = int(source.bottomUp ? source.height - 1 - row : row);
             BMP_DecodeRow(source, storage, int(first - (dx0 - sx0)), int(last - first), out + first);
         } else {
             BMP_PaintRow(columns, &lines, row, smooth ? &rows.taps[i] : nullptr, source, out,
                          &first, &last);
-            if (first >= last) return 0;  // every row maps to the same columns: nothing inside
+            // Every row maps to the same columns: none inside, unless the stream skipped them.
+            if (first >= last && !source.runLength) return 0;
+            if (first >= last) continue;
         }
         r = {std::min(r.left, LONG(first)), std::min(r.top, LONG(y)), std::max(r.right, LONG(last)),
              LONG(y + 1)};
@@ -476,7 +518,8 @@ static int64_t BMP_Paint(const SURFACE& to, const BMP_SOURCE& source, int64_t dx
 // CreateDIBitmap: a bitmap of the header's width and height at the DC's scale (the factor in use
 // without a DC); with CBM_INIT filled from the bits as `info` describes them (1, 4, 8, 16, 24, 32
 // bits per pixel, bottom-up or top-down, rows padded to 4 bytes; or an RLE8 or RLE4 stream,
-// BMP_DecodeRle), enlarged to the scale as BMP_Paint enlarges a one-to-one copy. Null when the
+// BMP_DecodeRle), enlarged to the scale as BMP_Paint enlarges a one-to-one copy; the pixels an
+// RLE stream skips stay as the new bitmap has them, black, as on Windows. Null when the
 // header or the format is refused or the size is absurd.
 HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, LPCVOID bits,
                               const BITMAPINFO* info, UINT usage) {
@@ -609,7 +652,7 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
 // StretchDIBits: copies the source rectangle of a DIB onto the destination rectangle, one to one
 // or stretched (nearest neighbour; opposite signs of the extents mirror), at the DC's scale as
 // BMP_Paint enlarges. A run-length encoded DIB is decoded as CreateDIBitmap decodes it; the pixels
-// its stream never sets are copied as colour index 0 like the others. For a bottom-up DIB,
+// its stream skips are left as they were, as Windows leaves them. For a bottom-up DIB,
 // sourceY counts rows from the bottom of the picture, as in Win32. Only pixels whose source lies
 // inside the picture and whose destination lies on the surface are touched. Returns the number
 // of source scan lines copied, 0 when none is or the call fails (SRCCOPY only).

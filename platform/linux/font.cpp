@@ -30,6 +30,8 @@
 #include <unordered_map>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -52,7 +54,8 @@
     X(FcInit) X(FcPatternCreate) X(FcPatternAddString) X(FcPatternAddInteger)                     \
     X(FcPatternAddBool) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch)              \
     X(FcFontSort) X(FcFontSetDestroy) X(FcPatternGetCharSet) X(FcCharSetHasChar)                 \
-    X(FcPatternGetString) X(FcPatternGetInteger) X(FcPatternDestroy) X(FcWeightFromOpenType)
+    X(FcPatternGetString) X(FcPatternGetInteger) X(FcPatternDestroy) X(FcWeightFromOpenType)     \
+    X(FcConfigAppFontAddDir) X(FcConfigGetFonts)
 
 struct FONT_LIBRARIES {
 #define FONT_POINTER(name) decltype(&::name) name = nullptr;
@@ -121,7 +124,8 @@ struct FONT_FACE {
 struct FONT_MATCH {
     FONT_FILE* file = nullptr;
     bool embolden = false, oblique = false;
-    int averageWidth = 0;  // the average width the Windows face asked for records (font units)
+    FONT_SIZE metrics;   // the Windows face's metrics (em and xEm not set)
+    double stretch = 1;  // the file's glyphs are widened by this to the Windows face's advances
 };
 
 // What a logical font asks of fontconfig: a family, a weight and a slant.
@@ -165,11 +169,39 @@ struct FONT_STATE {
 };
 static FONT_STATE& FONT_state = *new FONT_STATE;
 
+// The faces a medium carries beside the launcher, in lib/fonts of the program's folder (the stand-
+// ins its menus name, for systems that lack them), are added to the system's for the process.
+static void FONT_AddMediumFonts(void) {
+    char program[4096];
+    ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) return;
+    std::string folder(program, size_t(length));
+    folder = folder.substr(0, folder.rfind('/') + 1) + "lib/fonts";
+    struct stat info;
+    if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        FONT_lib.FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(folder.c_str()));
+}
+
+// True when fontconfig knows at least one font, the system's or the medium's.
+static bool FONT_AnyFont(void) {
+    for (FcSetName set : {FcSetSystem, FcSetApplication}) {
+        FcFontSet* fonts = FONT_lib.FcConfigGetFonts(nullptr, set);
+        if (fonts && fonts->nfont > 0) return true;
+    }
+    return false;
+}
+
 static FONT_CACHE* FONT_CreateCache(void) {
     auto* cache = new FONT_CACHE;
     if (!FONT_LoadLibraries() || FONT_lib.FT_Init_FreeType(&cache->library) != 0 ||
         !FONT_lib.FcInit()) {
         PLATFORM_Warn("cannot start FreeType or fontconfig; no text is drawn");
+        cache->failed = true;
+        return cache;
+    }
+    FONT_AddMediumFonts();
+    if (!FONT_AnyFont()) {
+        PLATFORM_Warn("no fonts are installed; no text is drawn");
         cache->failed = true;
     }
     return cache;
@@ -245,6 +277,43 @@ static FONT_FILE* FONT_FileOf(FcPattern* font) {
 static const int FONT_letterWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6,  35, 20, 56,
                                            56, 17, 4,  49, 56, 71,  31, 10, 18, 3,  18, 2,  166};
 
+// Windows' faces and the faces that stand in for them where the system lacks the face itself,
+// looked up by the name a LOGFONT gives, without regard to case (docs/internals.md, "Windows
+// faces"). A metric twin has the Windows face's advances and vertical metrics: only its recorded
+// average may differ. Microsoft's Arial, Times New Roman and Courier New carry the OS/2 table of
+// versions 0 to 2, whose average is the weighted one of the lower-case letters and the space
+// (`weighted`); the twins record the later versions' average of all glyphs, as Calibri and Cambria
+// do themselves. A face without a twin is drawn in the face closest to it in width, with the
+// Windows face's metrics (in its own font units) where they are known: its cell, its recorded
+// average (regular and bold) and the weighted average of its advances (`letters`), which the
+// stand-in's glyphs are scaled to. A face without known metrics is drawn in its stand-in at the
+// stand-in's own sizes.
+struct FONT_WINDOWS_FACE {
+    const char* name;
+    const char* standIn;
+    bool weighted;  // a twin: the Windows face records the weighted average
+    int unitsPerEm, winAscent, winDescent;  // 0: the stand-in's own metrics
+    int average[2], letters[2];             // regular, bold
+};
+#define FACE(name, standIn, weighted, units, ascent, descent, average, averageBold, letters,     \
+             lettersBold)                                                                        \
+    {name, standIn, weighted, units, ascent, descent, {average, averageBold}, {letters, lettersBold}},
+static const FONT_WINDOWS_FACE FONT_windowsFaces[] = {
+#include "linux/windows_faces.inc"
+};
+#undef FACE
+
+// The table's entry for a face name. GDI gives a name it does not know Arial (at the default
+// character set and pitch), and so does the table; fontconfig's own generic names (the System
+// font's sans-serif) have none.
+static const FONT_WINDOWS_FACE* FONT_WindowsFace(const std::string& name) {
+    for (const char* generic : {"sans-serif", "serif", "monospace"})
+        if (strcasecmp(generic, name.c_str()) == 0) return nullptr;
+    for (const FONT_WINDOWS_FACE& face : FONT_windowsFaces)
+        if (strcasecmp(face.name, name.c_str()) == 0) return &face;
+    return &FONT_windowsFaces[0];
+}
+
 // The weighted average width of a file's lower-case letters and space, truncated as the faces
 // record it; the file's recorded average when it lacks one of them.
 static int FONT_WeightedAverage(FONT_FILE* file) {
@@ -306,9 +375,8 @@ static FcPattern* FONT_Pattern(const std::string& family, int weight, int slant,
     return pattern;
 }
 
-// fontconfig's best font for a family at a weight and slant (null when it has none); the caller
-// destroys it. Touches nothing of the family's: the helper calls it without the lock.
-static FcPattern* FONT_Best(const std::string& family, int weight, int slant) {
+// fontconfig's best font for a family at a weight and slant (null when it has none).
+static FcPattern* FONT_BestOf(const std::string& family, int weight, int slant) {
     FcPattern* pattern = FONT_Pattern(family, weight, slant, 0);
     FcResult status;
     FcPattern* match = FONT_lib.FcFontMatch(nullptr, pattern, &status);
@@ -316,16 +384,66 @@ static FcPattern* FONT_Best(const std::string& family, int weight, int slant) {
     return match;
 }
 
-// What a request gets from the file chosen for it: the synthesis it needs and the average width.
+// True when one of a font pattern's family names is the one given, without regard to case.
+static bool FONT_PatternIsFamily(FcPattern* font, const char* family) {
+    FcChar8* name = nullptr;
+    for (int i = 0; font && FONT_lib.FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch;
+         i++)
+        if (strcasecmp(reinterpret_cast<const char*>(name), family) == 0) return true;
+    return false;
+}
+
+// The font that draws a family at a weight and slant (null when there is none); the caller
+// destroys it. The face of that name when the system has it; else, for a Windows face, its
+// stand-in of the table, or for another name Arial's; else whatever fontconfig substitutes.
+// Touches nothing of the family's: the helper calls it without the lock.
+static FcPattern* FONT_Best(const std::string& family, int weight, int slant) {
+    FcPattern* match = FONT_BestOf(family, weight, slant);
+    if (FONT_PatternIsFamily(match, family.c_str())) return match;
+    const FONT_WINDOWS_FACE* windows = FONT_WindowsFace(family);
+    if (!windows) return match;
+    FcPattern* standIn = FONT_BestOf(windows->standIn, weight, slant);
+    if (!FONT_PatternIsFamily(standIn, windows->standIn)) {
+        if (standIn) FONT_lib.FcPatternDestroy(standIn);
+        return match;
+    }
+    if (match) FONT_lib.FcPatternDestroy(match);
+    return standIn;
+}
+
+// What a request gets from the file chosen for it: the synthesis it needs, and the metrics of
+// the Windows face asked for. The face itself records them. A metric twin has the Windows face's
+// metrics but not always its recorded average (see FONT_WINDOWS_FACE). A stand-in that is no twin
+// takes the Windows face's metrics from the table, and its glyphs are widened or narrowed so that
+// its weighted average advance is the Windows face's. Any other substitute is sized on its own
+// metrics with the weighted average of its advances.
 static FONT_MATCH FONT_Chosen(FONT_FILE* file, const std::string& family, int weight, int slant) {
     FONT_MATCH result;
     result.file = file;
-    if (result.file) {
-        result.embolden = weight >= FC_WEIGHT_DEMIBOLD && !result.file->bold;
-        result.oblique = slant != FC_SLANT_ROMAN && !result.file->italic;
-        result.averageWidth = FONT_IsFamily(result.file, family) ? result.file->avgCharWidth
-                                                                 : FONT_WeightedAverage(result.file);
+    if (!file) return result;
+    bool bold = weight >= FC_WEIGHT_DEMIBOLD;
+    result.embolden = bold && !file->bold;
+    result.oblique = slant != FC_SLANT_ROMAN && !file->italic;
+    FONT_SIZE& metrics = result.metrics;
+    metrics.unitsPerEm = file->unitsPerEm;
+    metrics.winAscent = file->winAscent;
+    metrics.winDescent = file->winDescent;
+    const FONT_WINDOWS_FACE* windows = FONT_WindowsFace(family);
+    if (FONT_IsFamily(file, family)) {
+        metrics.averageWidth = file->avgCharWidth;
+    } else if (windows && FONT_IsFamily(file, windows->standIn) && windows->unitsPerEm) {
+        metrics.unitsPerEm = windows->unitsPerEm;
+        metrics.winAscent = windows->winAscent;
+        metrics.winDescent = windows->winDescent;
+        metrics.averageWidth = windows->average[bold];
+        result.stretch = double(windows->letters[bold]) * file->unitsPerEm /
+                         (double(FONT_WeightedAverage(file)) * windows->unitsPerEm);
+    } else if (windows && FONT_IsFamily(file, windows->standIn) && !windows->weighted) {
+        metrics.averageWidth = file->avgCharWidth;
+    } else {
+        metrics.averageWidth = FONT_WeightedAverage(file);
     }
+    if (metrics.averageWidth <= 0) metrics.averageWidth = metrics.unitsPerEm / 2;
     return result;
 }
 
@@ -378,7 +496,7 @@ static FONT_ASK FONT_AskOf(const FONTOBJ* font) {
     char name[LF_FACESIZE + 1] = {};
     std::memcpy(name, lf.lfFaceName, LF_FACESIZE);  // a name may fill the field without a NUL
     FONT_ASK ask;
-    ask.family = font->systemFont || name[0] == '\0' ? "sans-serif" : name;
+    ask.family = font->systemFont ? "sans-serif" : name[0] == '\0' ? "Arial" : name;
     ask.weight = font->systemFont ? FW_BOLD : lf.lfWeight;
     ask.slant = lf.lfItalic && !font->systemFont ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
     return ask;
@@ -392,19 +510,37 @@ static FONT_KEY FONT_KeyOf(const FONT_ASK& ask) {
     return std::make_tuple(ask.family, weight, ask.slant);
 }
 
-// Pixels per em for a logical font on a file: a positive height is the cell height (ascent
-// plus descent), a negative one the em height, 0 the default cell; a non-zero width sets the
-// average character width (the match's average, in font units). The System font is sized to fit
-// its 16 by 7 cell.
-static void FONT_PixelsPerEm(const FONTOBJ* font, const FONT_MATCH& match, double* x, double* y) {
-    const FONT_FILE* file = match.file;
-    double cell = file->winAscent + file->winDescent;
-    if (cell <= 0) cell = file->unitsPerEm;
-    LONG height = font->systemFont ? FONT_SYSTEM_HEIGHT : font->logFont.lfHeight;
-    LONG width = font->systemFont ? FONT_SYSTEM_WIDTH : font->logFont.lfWidth;
+// a x b / c rounded to the nearest whole number, halves away from zero (as MulDiv rounds); b and
+// c positive.
+static long long FONT_MulDiv(long long a, long long b, long long c) {
+    long long twice = 2 * a * b;
+    return twice >= 0 ? (twice + c) / (2 * c) : -((-twice + c) / (2 * c));
+}
+
+// How GDI sizes a logical font on the Windows face's metrics (docs/internals.md, "Font sizes"):
+// a whole number of pixels per em. A positive height is the cell height: the em is the height
+// scaled from the cell (usWinAscent plus usWinDescent) to the em, rounded, and one less when the
+// cell at that em would round above the height asked for. A negative height is the em itself, 0
+// the default cell. A non-zero width is the average character width: the horizontal em is the
+// width scaled from the face's recorded average to the em, kept to 1/64 pixel. The System font is
+// sized to fit its 16 by 7 cell.
+static FONT_SIZE FONT_Size(const FONTOBJ* font, const FONT_MATCH& match) {
+    FONT_SIZE size = match.metrics;
+    long long units = size.unitsPerEm, cell = size.winAscent + size.winDescent;
+    if (cell <= 0) cell = units;
+    long long height = font->systemFont ? FONT_SYSTEM_HEIGHT : font->logFont.lfHeight;
+    long long width = font->systemFont ? FONT_SYSTEM_WIDTH : font->logFont.lfWidth;
     if (height == 0) height = FONT_DEFAULT_HEIGHT;
-    *y = height > 0 ? height * double(file->unitsPerEm) / cell : -double(height);
-    *x = width != 0 ? std::abs(double(width)) * file->unitsPerEm / match.averageWidth : *y;
+    height = std::min<long long>(std::llabs(height), 1LL << 24) * (height < 0 ? -1 : 1);
+    long long em = -height;
+    if (height > 0) {
+        em = FONT_MulDiv(height, units, cell);
+        if (em > 1 && FONT_MulDiv(em, cell, units) > height) em--;
+    }
+    size.em = int(std::clamp<long long>(em, 1, FONT_MAX_PIXELS));
+    width = std::min<long long>(std::llabs(width), 1LL << 24);
+    size.xEm = width ? std::round(double(width) * units / size.averageWidth * 64) / 64 : size.em;
+    return size;
 }
 
 // The face behind a font at a scale, matched and loaded on first use; null when none can be had.
@@ -425,11 +561,10 @@ static FONT_FACE* FONT_Resolve(FONTOBJ* font, std::unique_lock<std::mutex>& held
         found != cache->matches.end() ? found->second : FONT_Query(family, weight, slant, 0);
     if (!match.file) return nullptr;
     cache->matches[key] = match;
-    double x, y;
-    FONT_PixelsPerEm(font, match, &x, &y);
-    font->averageWidth = match.averageWidth;
+    font->size = FONT_Size(font, match);
     double factor = double(scale) / SCALE_ONE;
-    FONT_FACE* face = FONT_FaceAt(match, x * factor, y * factor);
+    FONT_FACE* face =
+        FONT_FaceAt(match, font->size.xEm * match.stretch * factor, font->size.em * factor);
     if (face) {
         face->family = family;
         face->weight = weight;
@@ -571,15 +706,21 @@ bool FONT_GetMetrics(FONTOBJ* font, FONT_METRICS* metrics) {
         tm.tmHeight = FONT_SYSTEM_HEIGHT;
         tm.tmAscent = LONG(std::lround(ascent));
         tm.tmAveCharWidth = FONT_SYSTEM_WIDTH;
+        tm.tmDescent = tm.tmHeight - tm.tmAscent;
+        tm.tmInternalLeading = face ? std::max<LONG>(0, tm.tmHeight - font->size.em) : 3;
     } else {
-        const FONT_FILE* file = face->file;
-        tm.tmHeight = LONG(std::lround((file->winAscent + file->winDescent) * yScale));
-        tm.tmAscent = LONG(std::lround(file->winAscent * yScale));
-        tm.tmAveCharWidth = LONG(std::lround(font->averageWidth * xScale));
+        // Each rounded on its own from the whole em, as GDI reports them.
+        const FONT_SIZE& size = font->size;
+        tm.tmAscent = LONG(FONT_MulDiv(size.winAscent, size.em, size.unitsPerEm));
+        tm.tmDescent = LONG(FONT_MulDiv(size.winDescent, size.em, size.unitsPerEm));
+        tm.tmHeight = tm.tmAscent + tm.tmDescent;
+        tm.tmInternalLeading = std::max<LONG>(
+            0, LONG(FONT_MulDiv(size.winAscent + size.winDescent - size.unitsPerEm, size.em,
+                                size.unitsPerEm)));
+        tm.tmAveCharWidth = font->logFont.lfWidth ? std::abs(font->logFont.lfWidth)
+                                                  : LONG(FONT_MulDiv(size.averageWidth, size.em,
+                                                                     size.unitsPerEm));
     }
-    tm.tmDescent = tm.tmHeight - tm.tmAscent;
-    tm.tmInternalLeading =
-        face ? std::max<LONG>(0, tm.tmHeight - LONG(std::lround(face->yPixels))) : 3;
     if (face) {
         const FONT_FILE* file = face->file;
         int gap = file->lineGap -

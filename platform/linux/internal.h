@@ -186,6 +186,16 @@ struct BRUSHOBJ {
 
 struct FONT_FACE;  // font.cpp: a FreeType face at a size, resolved on first use
 
+// The Windows face a logical font asks for, as GDI sizes it: its metrics in its own font units
+// (those of the face that draws it when that face is the Windows face or its metric twin), the
+// whole pixels per em of the font's height and the horizontal pixels per em of its width.
+struct FONT_SIZE {
+    int unitsPerEm = 2048, winAscent = 0, winDescent = 0;
+    int averageWidth = 0;  // the average character width the Windows face records
+    int em = 0;            // whole pixels per em
+    double xEm = 0;        // horizontal pixels per em (the width asked for, or em)
+};
+
 struct FONTOBJ {
     OBJHDR hdr;
     LOGFONTA logFont{};
@@ -193,7 +203,7 @@ struct FONTOBJ {
     FONT_FACE* face = nullptr;
     FONT_FACE* scaledFace = nullptr;  // the face at scaledAt (another factor than 1), for drawing
     int scaledAt = 0;
-    int averageWidth = 0;  // font units: the Windows face's average width that sizes the face
+    FONT_SIZE size{};  // how GDI sizes the Windows face asked for, set when the face is matched
     int selectCount = 0;
 };
 

@@ -1,10 +1,13 @@
 // Paths (Windows-style names to native ones), OpenFile and the _l calls, CreateFileA and the calls
-// on its handles.
-#include "linux/testing.h"
-#include "support/temp_dir.h"
-#include "winapi.h"
+// on its handles. The cases of native paths are the Linux layer's own; the others build for
+// Windows too and run there under Wine.
+#include "win32_test.h"
 
-#include <gtest/gtest.h>
+#ifdef _WIN32
+#include "win32_files.h"
+#else
+#include "support/temp_dir.h"
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32
 // A temporary folder made inside a given folder, removed with its content.
 struct TempDirIn {
     std::string path;
@@ -33,18 +37,36 @@ struct TempDirIn {
     }
 };
 
+#endif
+
 class Files : public ::testing::Test {
 protected:
-    Files() : cwd_(dir_.path()), openBefore_(TEST_Counts().files) {
+    Files() : cwd_(dir_.path()), openBefore_(OpenFiles()) {
         dir_.write("Data/Sub/File.TXT", "0123456789");
     }
-    ~Files() override { EXPECT_EQ(TEST_Counts().files, openBefore_) << "a file was left open"; }
+    ~Files() override { EXPECT_EQ(OpenFiles(), openBefore_) << "a file was left open"; }
+    static int OpenFiles() {
+#ifdef _WIN32
+        return 0;  // Windows keeps no count a test can read
+#else
+        return TEST_Counts().files;
+#endif
+    }
     std::string Native(const std::string& relative) const { return dir_.file(relative); }
 
     TempDir dir_;
     ChangeDir cwd_;
     int openBefore_;
 };
+
+// Windows keeps a name's components as written, the layer gives them the case they have on the
+// disk (Linux compares names with their case): on Windows a name is compared without regard to
+// case, as Windows compares file names.
+#ifdef _WIN32
+#define EXPECT_SAME_NAME(a, b) EXPECT_STRCASEEQ(std::string(a).c_str(), std::string(b).c_str())
+#else
+#define EXPECT_SAME_NAME(a, b) EXPECT_EQ(std::string(a), std::string(b))
+#endif
 
 std::string FullPath(const char* name, LPSTR* filePart = nullptr) {
     char buffer[1024];
@@ -53,6 +75,7 @@ std::string FullPath(const char* name, LPSTR* filePart = nullptr) {
 }
 
 TEST_F(Files, WindowsPathsBecomeNative) {
+    LAYER_ONLY_TEST("Windows names made native paths");
     std::string folder = fs::path(dir_.path()).filename().string();
     const struct {
         std::string name;
@@ -76,6 +99,7 @@ TEST_F(Files, WindowsPathsBecomeNative) {
     EXPECT_EQ(FullPath((dir_.path() + "\\DATA").c_str()), Native("Data"));
 }
 
+#ifndef _WIN32  // native paths and mounts
 // The mount point that holds a folder, as the system's table of mounts tells it: the longest
 // mount point that the folder lies in.
 std::string MountPointOf(const std::string& folder) {
@@ -121,10 +145,12 @@ TEST_F(Files, RootedPathsStartAtTheRootOfTheCurrentFileSystem) {
     }
 }
 
+#endif
+
 TEST_F(Files, FullPathNameSizeRulesAndFilePart) {
     std::string expected = Native("Data/Sub/File.TXT");
     LPSTR filePart = nullptr;
-    EXPECT_EQ(FullPath("data\\sub\\file.txt", &filePart), expected);
+    EXPECT_SAME_NAME(FullPath("data\\sub\\file.txt", &filePart), expected);
 
     char buffer[1024];
     std::memset(buffer, '#', sizeof buffer);
@@ -132,9 +158,9 @@ TEST_F(Files, FullPathNameSizeRulesAndFilePart) {
     EXPECT_EQ(GetFullPathNameA("data\\sub\\file.txt", needed - 1, buffer, &filePart), needed);
     EXPECT_EQ(buffer[0], '#');
     EXPECT_EQ(GetFullPathNameA("data\\sub\\file.txt", needed, buffer, &filePart), needed - 1);
-    EXPECT_STREQ(buffer, expected.c_str());
+    EXPECT_SAME_NAME(buffer, expected);
     ASSERT_NE(filePart, nullptr);
-    EXPECT_STREQ(filePart, "File.TXT");
+    EXPECT_SAME_NAME(filePart, "File.TXT");
     EXPECT_EQ(GetFullPathNameA("data\\sub\\", sizeof buffer, buffer, &filePart),
               Native("Data/Sub/").size());
     EXPECT_EQ(filePart, nullptr);
@@ -160,7 +186,7 @@ TEST_F(Files, OpenFileReadsSeeksAndCloses) {
     ASSERT_NE(file, HFILE_ERROR);
     EXPECT_EQ(info.cBytes, sizeof(OFSTRUCT));
     EXPECT_EQ(info.nErrCode, 0);
-    EXPECT_STREQ(info.szPathName, Native("Data/Sub/File.TXT").c_str());
+    EXPECT_SAME_NAME(info.szPathName, Native("Data/Sub/File.TXT"));
 
     char bytes[32] = {};
     EXPECT_EQ(_lread(file, bytes, 4), 4u);
@@ -201,6 +227,11 @@ TEST_F(Files, OpenFileFailuresSetTheError) {
         OFSTRUCT info;
         SetLastError(0);
         EXPECT_EQ(OpenFile(row.name, &info, row.style), HFILE_ERROR);
+        // Wine's OpenFile answers a missing folder, a file taken for a folder and an empty name
+        // as a missing file or not at all; Windows documents none of these errors.
+        if (row.error == ERROR_PATH_NOT_FOUND && row.style == OF_READ &&
+            TEST_LayerOnly("the error of a path that names no folder"))
+            continue;
         EXPECT_EQ(GetLastError(), row.error);
         EXPECT_EQ(info.nErrCode, row.error);
     }
@@ -228,7 +259,10 @@ TEST_F(Files, OpenFileExistCreateAndWrite) {
     EXPECT_EQ(fs::file_size(Native("Data/Sub/File.TXT")), 0u);
 }
 
+// Windows documents that OpenFile cannot open a path longer than the 128 bytes of OFSTRUCT; the
+// layer opens it, as a menu on a deep folder would need.
 TEST_F(Files, OpenFileCutsALongPathNameButOpensTheFile) {
+    LAYER_ONLY_TEST("OpenFile opens a path longer than OFSTRUCT holds");
     std::string name(40, 'n');
     std::string relative = name + "/" + name + "/" + name + "/f.txt";
     dir_.write(relative, "x");
@@ -282,9 +316,12 @@ TEST_F(Files, CreateFileDispositions) {
         }
     }
     SetLastError(0);
-    EXPECT_EQ(CreateFileA("out.txt", GENERIC_READ, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr),
-              INVALID_HANDLE_VALUE);  // truncating needs write access
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // TRUNCATE_EXISTING: "The calling process must open the file with the GENERIC_WRITE bit set".
+    WINE_DIFFERS("TRUNCATE_EXISTING without GENERIC_WRITE fails") {
+        EXPECT_EQ(CreateFileA("out.txt", GENERIC_READ, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
     EXPECT_EQ(CreateFileA("data", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
@@ -326,6 +363,7 @@ TEST_F(Files, ReadWriteSizeAndEndOfFile) {
     EXPECT_TRUE(CloseHandle(file));
 }
 
+#ifndef _WIN32  // the system's full device
 TEST_F(Files, FullDiskIsAFailure) {
     HANDLE full = CreateFileA("/dev/full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(full, INVALID_HANDLE_VALUE);
@@ -337,6 +375,7 @@ TEST_F(Files, FullDiskIsAFailure) {
     EXPECT_EQ(written, 0u);
     EXPECT_TRUE(CloseHandle(full));
 }
+#endif
 
 TEST_F(Files, StaleHandlesFailCleanly) {
     HANDLE file =
@@ -347,6 +386,10 @@ TEST_F(Files, StaleHandlesFailCleanly) {
     HANDLE handles[] = {file, INVALID_HANDLE_VALUE, nullptr, &notAFile};
     for (HANDLE handle : handles) {
         SCOPED_TRACE(reinterpret_cast<uintptr_t>(handle));
+        // On Windows INVALID_HANDLE_VALUE is also the process's own pseudo-handle, which
+        // CloseHandle accepts.
+        if (handle == INVALID_HANDLE_VALUE && TEST_LayerOnly("INVALID_HANDLE_VALUE closed"))
+            continue;
         char bytes[4];
         DWORD count = 99;
         SetLastError(0);

@@ -1,11 +1,6 @@
 // Device contexts, objects, bitmaps and palettes of the Linux layer, checked by their pixels on
 // memory DCs. Every test also checks that it leaves no object or DC behind.
-#include "winapi.h"
-
-#include "linux/init.h"
-#include "linux/testing.h"
-
-#include <gtest/gtest.h>
+#include "win32_test.h"
 
 #include <climits>
 #include <cstring>
@@ -17,21 +12,7 @@ namespace {
 constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
 
-class Gdi : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(PLATFORM_Init());
-        before_ = TEST_Counts();
-    }
-    void TearDown() override {
-        TEST_COUNTS after = TEST_Counts();
-        EXPECT_EQ(after.gdiObjects, before_.gdiObjects) << "GDI objects left behind";
-        EXPECT_EQ(after.deviceContexts, before_.deviceContexts) << "DCs left behind";
-    }
-
-private:
-    TEST_COUNTS before_{};
-};
+class Gdi : public Win32Test {};
 
 // A memory DC holding a bitmap compatible with the screen, filled with one colour.
 struct Canvas {
@@ -184,8 +165,18 @@ TEST_F(Gdi, DeleteObjectRefusesSelectedObjectsAndIgnoresStockOnes) {
     HGDIOBJ oldFont = SelectObject(dc, font);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     HPALETTE oldPalette = SelectPalette(dc, palette, FALSE);
+    // Windows: "If the specified handle is not valid or is currently selected into a DC, the
+    // return value is zero." Wine deletes the object, and the checks after it fail there too.
+    bool wine = TEST_UnderWine();
+    WINE_DIFFERS("DeleteObject of an object selected into a DC fails")
     for (HGDIOBJ object : {(HGDIOBJ)bitmap, (HGDIOBJ)font, (HGDIOBJ)brush, (HGDIOBJ)palette})
         EXPECT_FALSE(DeleteObject(object)) << "still selected";
+    if (wine) {
+        SelectObject(dc, oldFont), SelectObject(dc, oldBrush), SelectObject(dc, oldBitmap);
+        SelectPalette(dc, oldPalette, FALSE);
+        DeleteDC(dc);
+        return;
+    }
     EXPECT_EQ(SelectObject(dc, oldFont), font) << "the refused font is alive";
     EXPECT_EQ(SelectObject(dc, oldBrush), brush);
     EXPECT_EQ(SelectObject(dc, oldBitmap), bitmap);
@@ -219,6 +210,7 @@ TEST_F(Gdi, DeviceCapsDescribeATrueColourScreen) {
     EXPECT_EQ(GetDeviceCaps(memory, HORZRES), GetDeviceCaps(screen, HORZRES));
     EXPECT_EQ(GetPixel(screen, 0, 0), CLR_INVALID) << "the screen DC has no pixels of ours";
     RECT r = {0, 0, 1, 1};
+    LAYER_ONLY("the screen DC has no pixels: nothing is drawn on it")
     EXPECT_EQ(FillRect(screen, &r, (HBRUSH)GetStockObject(BLACK_BRUSH)), 0);
     EXPECT_EQ(ReleaseDC(nullptr, memory), 0) << "a memory DC is not released but deleted";
     DeleteDC(memory);
@@ -308,10 +300,13 @@ TEST_F(Gdi, DrawFocusRectInvertsAlternatePixelsOfTheOutlineAndUndoesItself) {
     }
     Canvas canvas(2, 2);
     RECT empty = {1, 1, 1, 2};
-    EXPECT_FALSE(DrawFocusRect(canvas.dc, &empty));
-    EXPECT_FALSE(DrawFocusRect(canvas.dc, nullptr));
+    LAYER_ONLY("an empty or missing rectangle is refused (Wine draws nothing and succeeds)") {
+        EXPECT_FALSE(DrawFocusRect(canvas.dc, &empty));
+        EXPECT_FALSE(DrawFocusRect(canvas.dc, nullptr));
+    }
 }
 
+#ifndef _WIN32  // reads the window's pixels and DCs through the layer's test calls
 // A window's DC draws into its client pixels; a DC still held when the window goes is released
 // with it, and its handle fails from then on.
 TEST_F(Gdi, WindowDcDrawsIntoTheClientAndGoesWithTheWindow) {
@@ -343,6 +338,7 @@ TEST_F(Gdi, WindowDcDrawsIntoTheClientAndGoesWithTheWindow) {
     DeleteObject(brush);
     UnregisterClassA("GdiTestWindow", nullptr);
 }
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // CreateDIBitmap
@@ -470,12 +466,13 @@ struct RleCase {
     const char* name;
     bool fourBits;
     std::vector<uint8_t> stream;
-    const char* expected;  // the colour indices, hexadecimal, rows top-down
+    const char* expected;  // the colour indices, hexadecimal, rows top-down; 0: not set
 };
 
 // Runs of both kinds, the escapes, and streams that reach past the picture or end too early: a
 // run past the right edge is cut there, a line or delta past the top ends the picture, data that
-// ends (inside a record too) ends it as its end mark would, and pixels never set are index 0.
+// ends (inside a record too) ends it as its end mark would. No stream sets index 0 here: a 0 of
+// the expected pixels is one the stream skips, which keeps what was there (rle_test.cpp).
 std::vector<RleCase> RleCases() {
     return {
         {"encoded runs and ends of line", false,
@@ -507,10 +504,11 @@ std::vector<RleCase> RleCases() {
     };
 }
 
-std::vector<COLORREF> RleExpected(const char* indices) {
+// The colours of the expected indices, `unset` for those the stream skips.
+std::vector<COLORREF> RleExpected(const char* indices, COLORREF unset) {
     std::vector<COLORREF> colours;
     for (const char* p = indices; *p; p++)
-        colours.push_back(RleColour(*p <= '9' ? *p - '0' : *p - 'a' + 10));
+        colours.push_back(*p == '0' ? unset : RleColour(*p <= '9' ? *p - '0' : *p - 'a' + 10));
     return colours;
 }
 
@@ -530,16 +528,17 @@ TEST_F(Gdi, CreateDIBitmapDecodesRunLengthEncodedPictures) {
             continue;
         }
         ASSERT_NE(bitmap, nullptr);
-        EXPECT_EQ(ReadBitmap(bitmap, 4, 3), RleExpected(c.expected));
+        LAYER_ONLY("a stream that ends early keeps what it decoded (Wine drops all of it)")
+        EXPECT_EQ(ReadBitmap(bitmap, 4, 3), RleExpected(c.expected, kBlack)) << "a new bitmap";
         DeleteObject(bitmap);
     }
     ReleaseDC(nullptr, screen);
 }
 
 // StretchDIBits takes the same streams, also for part of the picture: the explanation restore
-// copies a rectangle of the held picture. Pixels the stream leaves are index 0 there too, not
-// whatever the destination held.
+// copies a rectangle of the held picture. Pixels the stream skips keep what the destination held.
 TEST_F(Gdi, StretchDIBitsCopiesFromRunLengthEncodedPictures) {
+    LAYER_ONLY_TEST("StretchDIBits of streams that end early or mid-row, and their line counts");
     for (const RleCase& c : RleCases()) {
         if (c.stream.empty()) continue;
         SCOPED_TRACE(c.name);
@@ -552,7 +551,7 @@ TEST_F(Gdi, StretchDIBitsCopiesFromRunLengthEncodedPictures) {
         EXPECT_EQ(StretchDIBits(part.dc, 2, 0, 2, 2, 2, 1, 2, 2, dib.bits.data(), dib.Info(),
                                 DIB_RGB_COLORS, SRCCOPY),
                   2);
-        std::vector<COLORREF> expected = RleExpected(c.expected);
+        std::vector<COLORREF> expected = RleExpected(c.expected, kWhite);
         for (int y = 0; y < 3; y++)
             for (int x = 0; x < 4; x++) {
                 EXPECT_EQ(whole.At(x, y), expected[4 * y + x]) << x << "," << y;
@@ -642,6 +641,7 @@ TEST_F(Gdi, CreateDIBitmapRefusesBadHeadersWithoutReading) {
         SCOPED_TRACE(c.name);
         Dib dib = MakeDib(4, 4, 24, BI_RGB, 0, {}, {});
         c.change(dib.MutableHeader());
+        LAYER_ONLY("headers refused before their bits are read (Wine takes some of them)")
         EXPECT_EQ(CreateDIBitmap(screen, dib.Header(), CBM_INIT, &oneByte, dib.Info(), c.usage),
                   nullptr);
     }
@@ -667,6 +667,7 @@ TEST_F(Gdi, CreateCompatibleBitmapSizes) {
         EXPECT_EQ(info.bmBitsPixel, c.bits);
         DeleteObject(bitmap);
     }
+    LAYER_ONLY("a negative width is refused")
     EXPECT_EQ(CreateCompatibleBitmap(screen, -1, 5), nullptr);
     EXPECT_EQ(CreateCompatibleBitmap(screen, 70000, 70000), nullptr);
     ReleaseDC(nullptr, screen);
@@ -736,8 +737,10 @@ TEST_F(Gdi, BitBltRasterOperations) {
     EXPECT_EQ(canvas.At(1, 0), kWhite);
     EXPECT_EQ(canvas.At(2, 0), kWhite);
     EXPECT_FALSE(BitBlt(canvas.dc, 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY)) << "SRCCOPY needs a source";
+    LAYER_ONLY("the layer's raster operations are SRCCOPY, BLACKNESS and WHITENESS")
     EXPECT_FALSE(BitBlt(canvas.dc, 0, 0, 1, 1, canvas.dc, 0, 0, 0x00EE0086)) << "SRCPAINT";
     HDC screen = GetDC(nullptr);
+    LAYER_ONLY("the screen DC has no pixels: nothing is drawn on it")
     EXPECT_FALSE(BitBlt(screen, 0, 0, 1, 1, canvas.dc, 0, 0, SRCCOPY));
     ReleaseDC(nullptr, screen);
 }
@@ -771,9 +774,15 @@ TEST_F(Gdi, StretchDIBitsCountsBottomUpSourceRowsFromTheBottom) {
             grid.MutableHeader()->biHeight = -4;
         }
         Canvas dest(4, 4);
-        EXPECT_EQ(StretchDIBits(dest.dc, 1, 1, 2, 2, 1, c.sourceY, 2, 2, grid.bits.data(),
-                                grid.Info(), DIB_RGB_COLORS, SRCCOPY),
-                  2);
+        int lines = StretchDIBits(dest.dc, 1, 1, 2, 2, 1, c.sourceY, 2, 2, grid.bits.data(),
+                                  grid.Info(), DIB_RGB_COLORS, SRCCOPY);
+        WINE_DIFFERS_LINES EXPECT_EQ(lines, 2);
+        // "The origin of a top-down DIB is the upper-left corner": Wine counts its rows from
+        // the bottom as well.
+        if (c.topDown && TEST_UnderWine()) {
+            WINE_DIFFERS("a top-down DIB's source rows count from its top") {}
+            continue;
+        }
         for (int y = 0; y < 4; y++)
             for (int x = 0; x < 4; x++) {
                 bool inside = x >= 1 && x < 3 && y >= 1 && y < 3;
@@ -788,9 +797,9 @@ TEST_F(Gdi, StretchDIBitsStretchesShrinksAndMirrorsByNearestPixel) {
     {
         SCOPED_TRACE("2x2 of the top left doubled");
         Canvas dest(4, 4);
-        EXPECT_EQ(StretchDIBits(dest.dc, 0, 0, 4, 4, 0, 2, 2, 2, grid.bits.data(), grid.Info(),
-                                DIB_RGB_COLORS, SRCCOPY),
-                  2);
+        int lines = StretchDIBits(dest.dc, 0, 0, 4, 4, 0, 2, 2, 2, grid.bits.data(), grid.Info(),
+                                  DIB_RGB_COLORS, SRCCOPY);
+        WINE_DIFFERS_LINES EXPECT_EQ(lines, 2);
         for (int y = 0; y < 4; y++)
             for (int x = 0; x < 4; x++)
                 EXPECT_EQ(dest.At(x, y), GridAt(x / 2, y / 2)) << x << "," << y;
@@ -800,6 +809,7 @@ TEST_F(Gdi, StretchDIBitsStretchesShrinksAndMirrorsByNearestPixel) {
         Canvas dest(2, 2);
         StretchDIBits(dest.dc, 0, 0, 2, 2, 0, 0, 4, 4, grid.bits.data(), grid.Info(),
                       DIB_RGB_COLORS, SRCCOPY);
+        LAYER_ONLY("a shrinking copy takes the source pixel under each centre")
         for (int y = 0; y < 2; y++)
             for (int x = 0; x < 2; x++)
                 EXPECT_EQ(dest.At(x, y), GridAt(2 * x + 1, 2 * y + 1)) << x << "," << y;
@@ -834,10 +844,10 @@ TEST_F(Gdi, StretchDIBitsClipsOutOfRangeRectangles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Canvas dest(4, 4);
-        EXPECT_EQ(
+        int lines =
             StretchDIBits(dest.dc, c.destX, c.destY, c.size, c.size, c.sourceX, c.sourceY, c.size,
-                          c.size, grid.bits.data(), grid.Info(), DIB_RGB_COLORS, SRCCOPY),
-            c.copiedLines);
+                          c.size, grid.bits.data(), grid.Info(), DIB_RGB_COLORS, SRCCOPY);
+        WINE_DIFFERS_LINES EXPECT_EQ(lines, c.copiedLines);
         int top = 4 - c.sourceY - c.size;  // the source rectangle's top row in the picture
         for (int y = 0; y < 4; y++)
             for (int x = 0; x < 4; x++) {
@@ -858,13 +868,16 @@ TEST_F(Gdi, StretchDIBitsRefusesBadCallsAndLyingHeaders) {
                              dib.Info(), usage, rop);
     };
     EXPECT_EQ(call(grid, 0, 4, DIB_RGB_COLORS, SRCCOPY), 0);
+    LAYER_ONLY("StretchDIBits copies with SRCCOPY only")
     EXPECT_EQ(call(grid, 4, 4, DIB_RGB_COLORS, BLACKNESS), 0);
     EXPECT_EQ(call(grid, 4, 4, 9, SRCCOPY), 0);
+    LAYER_ONLY("extents past a million pixels are refused")
     EXPECT_EQ(call(grid, 4, 0x7FFFFFFF, DIB_RGB_COLORS, SRCCOPY), 0);
     // The bits hold 4x4 pixels; headers claiming more must not be read.
     for (LONG width : {LONG(0x7FFFFFFF), LONG(-4), LONG(70000)}) {
         Dib liar = Grid4();
         liar.MutableHeader()->biWidth = width;
+        LAYER_ONLY("a header claiming more pixels than its bits hold is refused, not read")
         EXPECT_EQ(call(liar, 4, 4, DIB_RGB_COLORS, SRCCOPY), 0) << width;
     }
     Dib liar = Grid4();
@@ -906,6 +919,8 @@ TEST_F(Gdi, PalettesAreKeptSelectedAndRestored) {
     EXPECT_TRUE(DeleteObject(first));
     EXPECT_TRUE(DeleteObject(second));
     EXPECT_EQ(SelectPalette(canvas.dc, first, FALSE), nullptr) << "a deleted palette";
+    // "If the function fails, the return value is GDI_ERROR."
+    WINE_DIFFERS("RealizePalette of no DC returns GDI_ERROR")
     EXPECT_EQ(RealizePalette(nullptr), GDI_ERROR);
 }
 
@@ -913,8 +928,10 @@ TEST_F(Gdi, CreatePaletteRefusesBadRecords) {
     LOGPALETTE wrongVersion = {0x200, 1, {{0, 0, 0, 0}}};
     LOGPALETTE empty = {0x300, 0, {{0, 0, 0, 0}}};
     EXPECT_EQ(CreatePalette(nullptr), nullptr);
-    EXPECT_EQ(CreatePalette(&wrongVersion), nullptr);
-    EXPECT_EQ(CreatePalette(&empty), nullptr);
+    LAYER_ONLY("a palette record of another version or without entries is refused") {
+        EXPECT_EQ(CreatePalette(&wrongVersion), nullptr);
+        EXPECT_EQ(CreatePalette(&empty), nullptr);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // GetPrivateProfileStringA and GetProfileStringA beyond the reference corpus: the cache of parsed
 // files, the lists for a null section or key, buffer sizes 0 and 1, byte-order marks and the ANSI
-// code page, the forms of file names, and win.ini on Linux.
-#include "linux/testing.h"
-#include "support/temp_dir.h"
-#include "winapi.h"
+// code page, the forms of file names, and win.ini on Linux. The cache, the code pages set through
+// the environment and win.ini are the Linux layer's own; the other cases build for Windows too and
+// run there under Wine.
+#include "win32_test.h"
 
-#include <gtest/gtest.h>
+#ifdef _WIN32
+#include "win32_files.h"
+#else
+#include "support/temp_dir.h"
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -21,8 +25,12 @@ namespace {
 
 // LC_ALL for the lifetime of the object (it comes before LC_MESSAGES and LANG). The reader takes
 // the code page once per burst of reads, so each change starts a new burst.
+// On Windows the code page is the system's: nothing is set.
 class ScopedLocale {
 public:
+#ifdef _WIN32
+    explicit ScopedLocale(const char*) {}
+#else
     explicit ScopedLocale(const char* value) {
         if (const char* old = std::getenv("LC_ALL")) saved_ = old;
         setenv("LC_ALL", value, 1);
@@ -36,6 +44,7 @@ public:
 
 private:
     std::optional<std::string> saved_;
+#endif
 };
 
 struct Result {
@@ -78,6 +87,7 @@ protected:
 };
 
 TEST_F(Profile, RewrittenFileIsReadAgain) {
+    LAYER_ONLY_TEST("the cache sees a file rewritten behind it");
     std::string path = dir_.write("menu.ini", "[Main]\r\nTitle=one\r\n");
     EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "one");
 
@@ -103,6 +113,7 @@ TEST_F(Profile, RewrittenFileIsReadAgain) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+#ifndef _WIN32  // the layer's count of lookups
 // Within a burst of reads (no message taken in between) the file system is asked once per name;
 // the next burst sees what another program wrote meanwhile. A missing file is looked for at every
 // read, so a file that appears is found at once.
@@ -136,10 +147,12 @@ TEST_F(Profile, FileSystemIsAskedOncePerBurstOfReads) {
     WriteBehind(dir_.file("sub/new.ini"), "[Main]\r\nTitle=new\r\n");
     EXPECT_EQ(Value("Main", "Title", ".\\new.ini"), "new");
 }
+#endif
 
 // The only way to see that an unchanged file is not parsed again: change its bytes behind the
 // cache's back, keeping its size and time, and the old answer stays.
 TEST_F(Profile, UnchangedFileIsNotParsedAgain) {
+    LAYER_ONLY_TEST("the cache keeps an unchanged file");
     std::string path = dir_.write("menu.ini", "[Main]\r\nTitle=one\r\n");
     EXPECT_EQ(Value("Main", "Title", ".\\menu.ini"), "one");
     auto time = fs::last_write_time(path);
@@ -183,6 +196,10 @@ TEST_F(Profile, FileNamesInWindowsForms) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        // Windows looks for a name without a folder in the Windows folder (documented).
+        if (std::strcmp(row.name, "bare.ini") == 0 &&
+            TEST_LayerOnly("a name without a folder is looked for in the current folder"))
+            continue;
         EXPECT_EQ(Value("Main", "where", row.name), row.expected);
     }
     EXPECT_EQ(Value("Main", "where", dir_.file("Data/Menu.ini").c_str()), "data");  // absolute
@@ -191,6 +208,7 @@ TEST_F(Profile, FileNamesInWindowsForms) {
 // Names the system can look up as written and names that need resolving find the same files: ".."
 // goes up by name, never through a link, and a cached file answers to every one of its names.
 TEST_F(Profile, NamesAsWrittenAndResolvedFindTheSameFile) {
+    LAYER_ONLY_TEST("names resolved to native files");
     dir_.write("menu.ini", "[Main]\r\nwhere=top\r\n");
     dir_.write("a/menu.ini", "[Main]\r\nwhere=a\r\n");
     dir_.write("a/b/menu.ini", "[Main]\r\nwhere=deep\r\n");
@@ -252,6 +270,10 @@ TEST_F(Profile, ListsOfSectionsAndKeys) {
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.section ? row.section : "(null)") + " size " +
                      std::to_string(row.size));
+        // Wine lists the empty name of "=empty" too.
+        if (row.section && std::strcmp(row.section, "One") == 0 && row.size == 256 &&
+            TEST_LayerOnly("a key without a name is not listed"))
+            continue;
         Result result = Read(row.section, nullptr, "DEF", row.size, ".\\l.ini");
         EXPECT_EQ(result.value, row.value);
         EXPECT_EQ(result.bytes, row.bytes);
@@ -264,6 +286,7 @@ TEST_F(Profile, ListsOfSectionsAndKeys) {
 // Values of UTF-8 and UTF-16 files come in the ANSI code page; unrepresentable characters become
 // '?' (a character beyond U+FFFF two of them), Latin Extended-A letters their base letter in 1252.
 TEST_F(Profile, ByteOrderMarksConvertToTheAnsiCodePage) {
+    LAYER_ONLY_TEST("code pages set through the environment");
     dir_.write("u8.ini",
                "\xEF\xBB\xBF[Sch\xC3\xB6n]\r\n"
                "e=caf\xC3\xA9\r\neuro=\xE2\x82\xAC\r\nmacron=\xC4\x81\xC5\x81\r\n"
@@ -304,6 +327,7 @@ TEST_F(Profile, ByteOrderMarksConvertToTheAnsiCodePage) {
 // In a double-byte code page the second byte of a character is not an ASCII letter to fold, nor a
 // ']' that closes a section name.
 TEST_F(Profile, DoubleByteNamesInTheirCodePage) {
+    LAYER_ONLY_TEST("code pages set through the environment");
     dir_.write("j.ini", "[\x83\x41]\r\nk=A\r\n[\x83\x61]\r\nk=a\r\n[\x83\x5D\r\nk=odd\r\n");
     {
         ScopedLocale japanese("ja_JP");
@@ -315,6 +339,7 @@ TEST_F(Profile, DoubleByteNamesInTheirCodePage) {
 }
 
 TEST_F(Profile, WinIniAnswersOnlyTheLanguage) {
+    LAYER_ONLY_TEST("win.ini made from the language");
     ScopedLocale german("de_DE.UTF-8");
     char buffer[64];
     EXPECT_EQ(GetProfileStringA("intl", "sLanguage", "enu", buffer, sizeof buffer), 3u);

@@ -1,22 +1,23 @@
 // Fonts and text of the Linux layer: metrics, sizing, DrawTextA's formatting measured with
 // DT_CALCRECT, and drawn text checked by its pixels on memory DCs.
-#include "winapi.h"
+//
+// The cases that read the font files or set the language through the environment are the Linux
+// layer's own; the others build for Windows too and run there under Wine.
+#include "win32_test.h"
 
-#include "linux/init.h"
-#include "linux/testing.h"
-
-#include <gtest/gtest.h>
-
+#ifndef _WIN32
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
+#include <strings.h>
+#include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ namespace {
 constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
+#ifndef _WIN32
 // Sets the locale variable that picks the ANSI code page, and puts the old value back.
 class ScopedLocale {
 public:
@@ -43,22 +45,12 @@ public:
 private:
     std::optional<std::string> previous_;
 };
+#endif
 
-class Text : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(PLATFORM_Init());
-        before_ = TEST_Counts();
-    }
-    void TearDown() override {
-        TEST_COUNTS after = TEST_Counts();
-        EXPECT_EQ(after.gdiObjects, before_.gdiObjects) << "GDI objects left behind";
-        EXPECT_EQ(after.deviceContexts, before_.deviceContexts) << "DCs left behind";
-    }
-
-private:
+class Text : public Win32Test {
+#ifndef _WIN32
     ScopedLocale english_{"en_US.UTF-8"};  // code page 1252
-    TEST_COUNTS before_{};
+#endif
 };
 
 // A memory DC holding a screen-compatible bitmap filled with one colour; it owns a font
@@ -170,21 +162,20 @@ TEST_F(Text, DefaultFontHasTheSystemFontsMetricsAndFitsItsCell) {
     EXPECT_LT(ten, 85);
 }
 
-TEST_F(Text, PositiveHeightIsTheCellHeightNegativeTheEmHeight) {
-    for (const char* face : {"Arial", "Times New Roman", "Courier New", "No Such Face At All"}) {
-        for (LONG height : {12, 16, 20, 33}) {
+// The sizes themselves are checked against GDI's answers (font_metrics_test.cpp). A name GDI does
+// not know, or none, gets Arial; lfHeight 0 the default cell height.
+TEST_F(Text, UnknownFaceNamesAreArialAndHeightZeroTheDefault) {
+    for (const char* face : {"No Such Face At All", ""}) {
+        for (LONG height : {12, 33, -20}) {
             SCOPED_TRACE(std::string(face) + " " + std::to_string(height));
-            Canvas canvas(1, 1);
-            canvas.Use(MakeFont(face, height));
-            TEXTMETRICA tm = Metrics(canvas.dc);
-            EXPECT_EQ(tm.tmHeight, height);
-            EXPECT_EQ(tm.tmAscent + tm.tmDescent, height);
-            EXPECT_GT(tm.tmInternalLeading, 0);
-            Canvas em(1, 1);
-            em.Use(MakeFont(face, -height));
-            TEXTMETRICA emMetrics = Metrics(em.dc);
-            EXPECT_EQ(emMetrics.tmHeight - emMetrics.tmInternalLeading, height);
-            EXPECT_GT(emMetrics.tmHeight, height);
+            Canvas unknown(1, 1), arial(1, 1);
+            unknown.Use(MakeFont(face, height));
+            arial.Use(MakeFont("Arial", height));
+            TEXTMETRICA a = Metrics(unknown.dc), b = Metrics(arial.dc);
+            EXPECT_EQ(a.tmHeight, b.tmHeight);
+            EXPECT_EQ(a.tmAscent, b.tmAscent);
+            EXPECT_EQ(a.tmAveCharWidth, b.tmAveCharWidth);
+            EXPECT_EQ(Width(unknown.dc, "Installation"), Width(arial.dc, "Installation"));
         }
     }
     Canvas zero(1, 1);
@@ -197,8 +188,10 @@ TEST_F(Text, AbsurdSizesAndRectanglesAreSurvived) {
     Canvas canvas(40, 20);
     canvas.Use(MakeFont("Arial", 1000000, 1000000));
     TEXTMETRICA tm = Metrics(canvas.dc);
-    EXPECT_GT(tm.tmHeight, 1000);
-    EXPECT_LT(tm.tmHeight, 5000) << "capped, and reported as drawn";
+    LAYER_ONLY("sizes are capped at 2048 pixels per em") {
+        EXPECT_GT(tm.tmHeight, 1000);
+        EXPECT_LT(tm.tmHeight, 5000) << "capped, and reported as drawn";
+    }
     RECT huge = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     EXPECT_GT(DrawTextA(canvas.dc, "Wg", -1, &huge, DT_WORDBREAK), 0);
     SetWindowOrgEx(canvas.dc, INT32_MAX, INT32_MIN, nullptr);
@@ -229,7 +222,7 @@ TEST_F(Text, WidthSetsTheAverageCharacterWidth) {
 }
 
 // Arial, Times New Roman and Courier New reach metric-compatible faces: at an em of 2048 pixels
-// the metrics are the faces' design units. Unknown names get the default sans face.
+// the metrics are the faces' design units.
 TEST_F(Text, FaceNamesReachMetricCompatibleFaces) {
     struct Case {
         const char* face;
@@ -244,15 +237,9 @@ TEST_F(Text, FaceNamesReachMetricCompatibleFaces) {
         EXPECT_EQ(tm.tmAscent, c.ascent);
         EXPECT_EQ(tm.tmDescent, c.descent);
     }
-    Canvas unknown(1, 1), sans(1, 1);
-    unknown.Use(MakeFont("No Such Face At All", -2048));
-    sans.Use(MakeFont("sans-serif", -2048));
-    TEXTMETRICA a = Metrics(unknown.dc), b = Metrics(sans.dc);
-    EXPECT_EQ(a.tmAscent, b.tmAscent);
-    EXPECT_EQ(a.tmDescent, b.tmDescent);
-    EXPECT_EQ(a.tmAveCharWidth, b.tmAveCharWidth);
 }
 
+#ifndef _WIN32  // the font files, read with fontconfig and FreeType
 // The font file that fontconfig gives for a face name, read with FreeType: its family names, its
 // metrics and the advances of its glyphs, all in font units.
 class FaceFile {
@@ -267,6 +254,7 @@ public:
         FcChar8* file = nullptr;
         int index = 0;
         if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            path_ = reinterpret_cast<const char*>(file);
             FcPatternGetInteger(match, FC_INDEX, 0, &index);
             FcChar8* name = nullptr;
             for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; i++)
@@ -282,6 +270,7 @@ public:
         if (library_) FT_Done_FreeType(library_);
     }
     bool Loaded() const { return face_ && OS2(); }
+    const std::string& Path() const { return path_; }
     bool IsFamily(const std::string& name) const {
         for (const std::string& f : families_)
             if (strcasecmp(f.c_str(), name.c_str()) == 0) return true;
@@ -323,6 +312,7 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     std::vector<std::string> families_;
+    std::string path_;
 };
 
 // A width field scales the face so that the average width of the Windows face asked for equals
@@ -361,6 +351,51 @@ TEST_F(Text, WidthFieldFollowsTheAverageOfTheWindowsFaceAskedFor) {
     arial.Use(MakeFont("Arial", 40, 16));
     EXPECT_NEAR(Width(arial.dc, text), 274, 4);
 }
+
+// Every Windows face of the stand-in table is drawn in an installed face: its metric twin, or the
+// face nearest in width. A stand-in without the Windows face's metrics draws as itself; Tahoma's
+// is narrowed to Tahoma's average advance (910 of 2048 units regular, 1036 bold, against the
+// stand-in's 934 and 1055), and so draws a little narrower than the stand-in asked for by name.
+TEST_F(Text, WindowsFacesAreDrawnInInstalledStandIns) {
+    struct Case {
+        const char* windows;
+        const char* standIn;
+        double scale;  // of the stand-in's advances
+    };
+    const Case cases[] = {
+        {"Arial", "Liberation Sans", 1},          {"Times New Roman", "Liberation Serif", 1},
+        {"Courier New", "Liberation Mono", 1},    {"Courier", "Liberation Mono", 1},
+        {"Calibri", "Carlito", 1},                {"Cambria", "Caladea", 1},
+        {"Tahoma", "DejaVu Sans Condensed", 910.0 / 934},
+        {"Verdana", "DejaVu Sans", 1},            {"Segoe UI", "DejaVu Sans Condensed", 1},
+        {"Microsoft Sans Serif", "Liberation Sans", 1},
+        {"MS Sans Serif", "Liberation Sans", 1},  {"MS Shell Dlg", "Liberation Sans", 1},
+        {"MS Shell Dlg 2", "DejaVu Sans Condensed", 1},
+        {"Trebuchet MS", "DejaVu Sans Condensed", 1}, {"Comic Sans MS", "DejaVu Sans", 1},
+        {"Impact", "DejaVu Sans Condensed", 1},   {"Georgia", "DejaVu Serif", 1},
+        {"Palatino Linotype", "DejaVu Serif Condensed", 1},
+        {"Book Antiqua", "DejaVu Serif Condensed", 1}, {"Garamond", "Liberation Serif", 1},
+        {"Century Gothic", "DejaVu Sans", 1},
+        {"Franklin Gothic Medium", "Liberation Sans Narrow", 1},
+        {"Arial Narrow", "Liberation Sans Narrow", 1}, {"Lucida Console", "Liberation Mono", 1},
+        {"Lucida Sans Unicode", "DejaVu Sans", 1}, {"Consolas", "DejaVu Sans Mono", 1},
+    };
+    const std::string text = "Installation of the product";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        if (FaceFile(c.windows).IsFamily(c.windows)) continue;  // the face itself is installed
+        FaceFile standIn(c.standIn);
+        ASSERT_TRUE(standIn.Loaded() && standIn.IsFamily(c.standIn))
+            << c.standIn << " is installed";
+        Canvas windows(1, 1), own(1, 1);
+        windows.Use(MakeFont(c.windows, -40));
+        own.Use(MakeFont(c.standIn, -40));
+        double expected = Width(own.dc, text) * c.scale;
+        EXPECT_NEAR(Width(windows.dc, text), expected, expected * (c.scale == 1 ? 0 : 0.02));
+    }
+}
+
+#endif
 
 // The ink of a word drawn in a style, for comparison with the plain word.
 struct StyledInk {
@@ -409,7 +444,11 @@ TEST_F(Text, StylesAreVisible) {
     for (Case c : {Case{"Arial", "en_US.UTF-8", "Hamburg"},
                    Case{"Droid Sans Fallback", "ja_JP.UTF-8", "\x93\xfa\x96\x7b\x8c\xea"}}) {
         SCOPED_TRACE(c.face);
+#ifdef _WIN32
+        if (std::strcmp(c.locale, "en_US.UTF-8") != 0) continue;  // the language is the system's
+#else
         ScopedLocale locale(c.locale);
+#endif
         StyledInk plain = DrawStyled(c.face, c.text, FW_NORMAL, false, false, false);
         ASSERT_GT(plain.ink.count, 50);
         EXPECT_EQ(plain.fullRowsBelow, 0);
@@ -527,6 +566,14 @@ TEST_F(Text, LineBreaksMeasuredWithCalcRect) {
     Canvas canvas(1, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Wine keeps blanks at a break on the line, measures CR and LF of a single line as
+        // characters and gives empty text a line's height.
+        bool wineOtherwise = false;
+        for (const char* name :
+             {"blanks at the break belong to neither line", "empty text",
+              "one pixel short of two words", "single line ignores CR LF and width"})
+            wineOtherwise = wineOtherwise || std::strcmp(c.name, name) == 0;
+        if (wineOtherwise && TEST_LayerOnly(c.name)) continue;
         RECT r = {10, 20, 10 + Width(canvas.dc, c.fits) + c.extra, 20};
         int height = DrawTextA(canvas.dc, c.text, -1, &r, c.format | DT_CALCRECT);
         EXPECT_EQ(height, 16 * c.lines);
@@ -565,6 +612,9 @@ TEST_F(Text, AmpersandPrefixesUnderlineTheNextCharacter) {
     for (Case c : {Case{"&File", 0, "File"}, Case{"A&&B", 0, "A&B"}, Case{"File&", 0, "File"},
                    Case{"&File", DT_NOPREFIX, "&File"}}) {
         SCOPED_TRACE(c.text);
+        // Wine measures a prefix with nothing after it as a character.
+        if (std::strcmp(c.text, "File&") == 0 && TEST_LayerOnly("a prefix at the end is dropped"))
+            continue;
         RECT r = {0, 0, 0, 0};
         DrawTextA(measure.dc, c.text, -1, &r, DT_CALCRECT | DT_SINGLELINE | c.format);
         EXPECT_EQ(r.right, Width(measure.dc, c.sameWidthAs));
@@ -626,6 +676,7 @@ TEST_F(Text, TabsExpandToEveryEighthAverageWidth) {
     EXPECT_EQ(r.right, 8 * 7 + Width(canvas.dc, "b"));
     r = {0, 0, 0, 0};
     DrawTextA(canvas.dc, "a\tb", -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    LAYER_ONLY("an unexpanded tab takes no room (Wine gives it a character's width)")
     EXPECT_EQ(r.right, Width(canvas.dc, "ab")) << "an unexpanded tab takes no room";
 }
 
@@ -661,9 +712,92 @@ TEST_F(Text, TextOutAndExtentAgreeWithDrawText) {
     EXPECT_GE(ink.box.top, 10);
     EXPECT_LE(ink.box.bottom, 30);
     EXPECT_FALSE(TextOutA(nullptr, 0, 0, "x", 1));
+    LAYER_ONLY("a null SIZE is refused (Windows writes through it)")
     EXPECT_FALSE(GetTextExtentPoint32A(canvas.dc, "x", 1, nullptr));
 }
 
+#ifndef _WIN32
+// ---------------------------------------------------------------------------------------------
+// No fonts at all
+
+// A fontconfig configuration that names no font folder, in a temporary folder of its own.
+struct NoFontsConfig {
+    char folder[32] = "/tmp/inimenu-nofonts-XXXXXX";
+    std::string file;
+    NoFontsConfig() {
+        if (!mkdtemp(folder)) return;
+        file = std::string(folder) + "/fonts.conf";
+        if (FILE* f = std::fopen(file.c_str(), "w")) {
+            std::fprintf(f, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%s/cache</cachedir>"
+                            "</fontconfig>\n", folder);
+            std::fclose(f);
+        }
+    }
+    ~NoFontsConfig() { std::system((std::string("rm -rf ") + folder).c_str()); }
+};
+
+// Runs one case of a test program in a fresh process without any installed font (fonts are
+// matched once per process); what it writes on stderr.
+std::string RunWithoutFonts(const std::string& program, const char* test, int* status) {
+    NoFontsConfig config;
+    std::string command = "INIMENU_TEST_NO_FONTS=1 FONTCONFIG_FILE=" + config.file + " " +
+                          program + " --gtest_filter=" + test + " 2>&1 >/dev/null";
+    std::string errors;
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return "(popen failed)";
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, child)) errors += buffer;
+    *status = pclose(child);
+    return errors;
+}
+
+// What the child process checks: whether text has a font.
+void MeasureWithoutFonts(bool fontExpected) {
+    ASSERT_TRUE(PLATFORM_Init());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = MakeFont("Arial", 16);
+    HGDIOBJ previous = SelectObject(dc, font);
+    RECT r = {0, 0, 100, 20};
+    DrawTextA(dc, "Setup", -1, &r, DT_CALCRECT);  // survived
+    TEXTMETRICA tm{};
+    EXPECT_EQ(GetTextMetricsA(dc, &tm), fontExpected ? TRUE : FALSE);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+}
+
+// With no font installed, the fonts have no metrics and draw nothing, and the program says so
+// once, in one line on stderr.
+TEST(NoFonts, TextIsNothingAndOneLineSaysSo) {
+    if (std::getenv("INIMENU_TEST_NO_FONTS")) return MeasureWithoutFonts(false);
+    int status = -1;
+    std::string errors = RunWithoutFonts("/proc/" + std::to_string(getpid()) + "/exe",
+                                         "NoFonts.TextIsNothingAndOneLineSaysSo", &status);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "inimenu: no fonts are installed; no text is drawn\n");
+}
+
+// The faces in lib/fonts beside the program (as a medium carries them) are used, also where the
+// system has none: this program, copied beside such a folder, draws text and says nothing.
+TEST(NoFonts, FacesBesideTheProgramAreUsed) {
+    if (std::getenv("INIMENU_TEST_NO_FONTS")) return MeasureWithoutFonts(true);
+    FaceFile liberation("Liberation Sans");
+    ASSERT_TRUE(liberation.Loaded());
+    NoFontsConfig medium;  // only for its folder
+    std::string folder = medium.folder;
+    std::string copy = "mkdir -p " + folder + "/lib/fonts && cp /proc/" +
+                       std::to_string(getpid()) + "/exe " + folder + "/program && cp '" +
+                       liberation.Path() + "' " + folder + "/lib/fonts/";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    int status = -1;
+    std::string errors =
+        RunWithoutFonts(folder + "/program", "NoFonts.FacesBesideTheProgramAreUsed", &status);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors, "");
+}
+#endif
+
+#ifndef _WIN32  // the layer's code pages, and the language set through the environment
 // ---------------------------------------------------------------------------------------------
 // Code pages
 
@@ -714,5 +848,7 @@ TEST_F(Text, DoubleByteTextBreaksBetweenCharacters) {
     DrawTextA(canvas.dc, one, -1, &r, DT_SINGLELINE);
     EXPECT_GT(canvas.FindInk().count, 20) << "drawn from a face that has the character";
 }
+
+#endif
 
 }  // namespace

@@ -266,8 +266,9 @@ TEST(Background, RunLengthEncodedPicturesShowPixelForPixel) {
 }
 
 // Streams that reach past the picture or end too early load, and show what they set within the
-// picture, the rest in colour 0; one whose stated size is more than the file holds fails as any
-// short picture does.
+// picture, the rest black as the held picture's new bitmap has it (none of these streams sets
+// colour 0: a 0 below is a pixel the stream skips); one whose stated size is more than the file
+// holds fails as any short picture does.
 TEST(Background, HostileRunLengthStreamsStayInsideThePicture) {
     struct Row {
         const char* name;
@@ -301,7 +302,8 @@ TEST(Background, HostileRunLengthStreamsStayInsideThePicture) {
         ASSERT_EQ(screenState.backgroundLoaded, 1);
         for (int i = 0; i < 12; ++i) {
             char c = row.expected[i];
-            EXPECT_EQ(launcher.pixel(i % 4, i / 4), RleColour(c <= '9' ? c - '0' : c - 'a' + 10))
+            uint32_t expected = c == '0' ? 0 : RleColour(c <= '9' ? c - '0' : c - 'a' + 10);
+            EXPECT_EQ(launcher.pixel(i % 4, i / 4), expected)
                 << i % 4 << "," << i / 4;
         }
     }
