@@ -20,7 +20,7 @@ SOURCE = os.path.dirname(HERE)
 HEADER = ["figure", "value", "floor or peer", "value", "ratio", "target", "result"]
 TARGETS = ["inimenu", "inimenu-check", "bench_definition", "bench_hover", "bench_floor_sdl",
            "inimenu-bench-definition", "bench_inih_parse", "bench_input_latency",
-           "bench_floor_input"]
+           "bench_floor_input", "bench_first_frame", "bench_residency", "bench_check_floor"]
 
 
 def run(command):
@@ -64,7 +64,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(SOURCE, "build", "h10"))
     parser.add_argument("--mingw-build", default=os.path.join(SOURCE, "build", "h10-mingw"))
     parser.add_argument("--rounds", type=int, default=15, help="rounds of each in-process pair")
-    parser.add_argument("--pairs", type=int, default=25, help="start-up pairs (at least 20)")
+    parser.add_argument("--pairs", type=int, default=20, help="start-up pairs")
     parser.add_argument("--check-pairs", type=int, default=15,
                         help="pairs of each whole-process check figure (at least 11)")
     parser.add_argument("--skip-windows", action="store_true", help="leave out the cross build")
@@ -81,10 +81,10 @@ def main():
             rows.extend(read_rows(path))
 
         rounds = "--rounds=%d" % args.rounds
-        rows_of("startup", [sys.executable, os.path.join(HERE, "startup.py"),
-                            "--launcher", os.path.join(build, "app", "inimenu"),
-                            "--floor", os.path.join(build, "bench", "bench_floor_sdl"),
-                            "--pairs", str(args.pairs)])
+        rows_of("start", [sys.executable, os.path.join(HERE, "start.py"), "--build", build,
+                          "--pairs", str(args.pairs)])
+        rows_of("check start", [sys.executable, os.path.join(HERE, "check_start.py"),
+                                "--build", build, "--pairs", str(args.check_pairs * 2)])
         rows_of("definition", [os.path.join(build, "bench", "bench_definition"), rounds])
         rows_of("check", [sys.executable, os.path.join(HERE, "check.py"), "--build", build,
                           "--pairs", str(args.check_pairs)])
@@ -96,6 +96,9 @@ def main():
         if not args.skip_windows:
             rows_of("windows", [sys.executable, os.path.join(HERE, "winexe.py"), "--configure",
                                 "--build", os.path.abspath(args.mingw_build)])
+            rows_of("wine", [sys.executable, os.path.join(HERE, "wine_start.py"), "--build", build,
+                             "--exe", os.path.join(os.path.abspath(args.mingw_build), "app",
+                                                   "inimenu.exe")])
     print("Measured on " + machine() + ".")
     print()
     print_table(rows, args.markdown)

@@ -16,8 +16,11 @@
 int HandleMenuKey(HWND window, HDC dc, int virtualKey, bool shift, bool repeat);
 
 // A character typed in the main window (WM_CHAR): moves the highlight to the next element, after
-// the one the keys would start from and wrapping round, whose text starts with the character,
-// compared without regard to case in the ANSI code page (blanks before the text do not count; the
-// Exit element counts like the items). Control characters and the blank (which activates) do
-// nothing, nor does a character that starts no element's text. Returns 1 when it moved.
+// the one the keys would start from and wrapping round, whose underlined letter (the first that
+// a '&' marks in its text, as DrawTextA draws it) is the character; when none has it, to the next
+// whose drawn text starts with it (blanks before the text do not count; the Exit element counts
+// like the items). Letters are compared without regard to case in the ANSI code page, and in a
+// double-byte code page as whole characters: a lead byte waits for the trail byte that the next
+// WM_CHAR brings. Control characters and the blank (which activates) do nothing, nor does a
+// character that no element has. Returns 1 when it moved.
 int HandleMenuChar(HWND window, HDC dc, char character);

@@ -23,8 +23,7 @@
 #endif
 
 // The file dialogs and ShellExecuteA go through wrappers that load their libraries on the first
-// call, and the boxes and dialogs through wrappers that give them the common controls'
-// activation context (platform/windows/libraries.cpp), so that a start pays for neither.
+// call (platform/windows/libraries.cpp), so that a start does not load them.
 BOOL WINAPI LIBRARY_GetOpenFileNameA(LPOPENFILENAMEA dialog);
 BOOL WINAPI LIBRARY_GetSaveFileNameA(LPOPENFILENAMEA dialog);
 DWORD WINAPI LIBRARY_CommDlgExtendedError(void);
@@ -33,12 +32,7 @@ HINSTANCE WINAPI LIBRARY_ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPC
 #define GetOpenFileNameA LIBRARY_GetOpenFileNameA
 #define GetSaveFileNameA LIBRARY_GetSaveFileNameA
 #define CommDlgExtendedError LIBRARY_CommDlgExtendedError
-int WINAPI LIBRARY_MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-INT_PTR WINAPI LIBRARY_DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner,
-                                       DLGPROC procedure, LPARAM parameter);
 #define ShellExecuteA LIBRARY_ShellExecuteA
-#define MessageBoxA LIBRARY_MessageBoxA
-#define DialogBoxParamA LIBRARY_DialogBoxParamA
 
 #else  // the Linux layer
 

@@ -16,7 +16,8 @@ medium_pkgs="$build_pkgs g++-mingw-w64-i686-posix xorriso python3"
 test_pkgs="$medium_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-droid-fallback
   python3-fonttools xvfb xdotool x11-apps x11-utils imagemagick python3 wine wine32:i386
   clang-14 libclang-rt-14-dev libinih-dev hyperfine icoutils zip unzip groff-base
-  dbus at-spi2-core python3-pyatspi"
+  dbus at-spi2-core python3-pyatspi
+  strace time libx11-dev libxtst6"
 
 # Without Debian's tools: the same needs as programs (command names) and libraries (pkg-config
 # modules); the fonts and dialog programs are looked up by name.

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iconv.h>
 #include <iterator>
+#include <langinfo.h>
+#include <locale.h>
 
 struct CP_PAGE {
     UINT codePage;
@@ -273,10 +275,70 @@ static void CP_AppendUtf8(char32_t c, std::string* out) {
     }
 }
 
-std::string CP_ToUtf8(const char* text) {
+std::string CP_AnsiToUtf8(std::string_view text, UINT codePage) {
     std::string out;
-    if (!text) return out;
-    for (char32_t c : CP_ToUnicode(text, int(std::strlen(text)), GetACP()))
+    out.reserve(text.size());
+    size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ascii++;
+    out.append(text.substr(0, ascii));  // most names and texts are ASCII: no conversion
+    if (ascii == text.size()) return out;
+    for (char32_t c : CP_ToUnicode(text.data() + ascii, int(text.size() - ascii), codePage))
         CP_AppendUtf8(c, &out);
     return out;
+}
+
+std::string CP_ToUtf8(const char* text) {
+    return text ? CP_AnsiToUtf8(text, GetACP()) : std::string();
+}
+
+std::string CP_CharToAnsi(char32_t c, UINT codePage) {
+    std::string out;
+    CP_AppendAnsi(c, CP_FindOr1252(codePage), &out);
+    return out;
+}
+
+bool CP_IsUtf8(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t start = pos;
+        if (CP_NextUtf8(text, &pos) == 0xFFFD &&
+            text.substr(start, pos - start) != "\xEF\xBF\xBD")
+            return false;
+    }
+    return true;
+}
+
+std::u32string CP_Utf8ToUnicode(std::string_view text) {
+    std::u32string out;
+    for (size_t pos = 0; pos < text.size();) out.push_back(CP_NextUtf8(text, &pos));
+    return out;
+}
+
+bool CP_AnsiForm(std::string_view utf8, UINT codePage, std::string* ansi) {
+    *ansi = CP_Utf8ToAnsi(utf8, codePage);
+    return CP_IsUtf8(utf8) && CP_AnsiToUtf8(*ansi, codePage) == utf8;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The locale of the desktop's helper programs
+
+// Whether the environment's locale (LC_ALL, LC_CTYPE, LANG, as setlocale reads them) is one the C
+// library has and whose characters are UTF-8.
+static bool CP_EnvironmentIsUtf8(void) {
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (!locale) return false;
+    bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    freelocale(locale);
+    return utf8;
+}
+
+std::string CP_UseUtf8Locale(void) {
+    const char* current = setlocale(LC_CTYPE, nullptr);
+    std::string previous = current ? current : "C";
+    if (!CP_EnvironmentIsUtf8() || !setlocale(LC_CTYPE, "")) setlocale(LC_CTYPE, "C.UTF-8");
+    return previous;
+}
+
+std::vector<std::string> CP_HelperLocale(void) {
+    if (CP_EnvironmentIsUtf8()) return {};
+    return {"LC_ALL=C.UTF-8"};
 }

@@ -1,7 +1,9 @@
 // The open and save dialogs. The public calls check the record as Win32 does and keep the owner
 // disabled while the dialog is up; the real desktop runs the desktop's own file dialog program
-// (zenity, else kdialog) and applies Win32's rules to the name chosen there. zenity draws at the
-// drawing scale in use (SCALE_HelperVariables); kdialog is left to Qt's own settings.
+// (zenity, else kdialog) and applies Win32's rules to the name chosen there. The title and the
+// filters reach the program in UTF-8, in a UTF-8 locale (CP_HelperLocale), and the name chosen
+// comes back in the ANSI code page (PATH_ToAnsi). zenity draws at the drawing scale in use
+// (SCALE_HelperVariables); kdialog is left to Qt's own settings.
 #include "linux/desktop.h"
 #include "linux/internal.h"
 
@@ -123,6 +125,10 @@ static std::vector<COMMDLG_FILTER> COMMDLG_OrderedFilters(LPOPENFILENAMEA dialog
     }
     if (!filters.empty() && std::none_of(filters.begin(), filters.end(), COMMDLG_ListsEveryFile))
         filters.push_back({"All files", "*"});
+    for (COMMDLG_FILTER& filter : filters) {  // ANSI text, which the dialog programs take in UTF-8
+        filter.description = CP_ToUtf8(filter.description.c_str());
+        filter.patterns = CP_ToUtf8(filter.patterns.c_str());
+    }
     return filters;
 }
 
@@ -145,7 +151,7 @@ static std::vector<std::string> COMMDLG_ZenityArguments(LPOPENFILENAMEA dialog, 
     if (save) args.push_back("--save");
     if (save && (dialog->Flags & OFN_OVERWRITEPROMPT)) args.push_back("--confirm-overwrite");
     if (dialog->lpstrTitle && *dialog->lpstrTitle)
-        args.push_back(std::string("--title=") + dialog->lpstrTitle);
+        args.push_back("--title=" + CP_ToUtf8(dialog->lpstrTitle));
     if (!start.empty()) args.push_back("--filename=" + start);
     for (COMMDLG_FILTER& filter : COMMDLG_OrderedFilters(dialog)) {
         for (char& c : filter.description)
@@ -162,7 +168,7 @@ static std::vector<std::string> COMMDLG_KdialogArguments(LPOPENFILENAMEA dialog,
     std::vector<std::string> args = {"kdialog"};
     if (dialog->lpstrTitle && *dialog->lpstrTitle) {
         args.push_back("--title");
-        args.push_back(dialog->lpstrTitle);
+        args.push_back(CP_ToUtf8(dialog->lpstrTitle));
     }
     args.push_back(save ? "--getsavefilename" : "--getopenfilename");
     args.push_back(start.empty() ? COMMDLG_Absolute(".") : start);
@@ -197,9 +203,13 @@ static std::string COMMDLG_Ask(LPOPENFILENAMEA dialog, bool save, const std::str
     for (const COMMDLG_PROGRAM& program : COMMDLG_programs) {
         std::string output;
         int status = 0;
+        std::vector<std::string> variables = CP_HelperLocale();
+        if (program.gtk) {
+            std::vector<std::string> scaling = SCALE_HelperVariables(scale);
+            variables.insert(variables.end(), scaling.begin(), scaling.end());
+        }
         int error = SHELL_RunAndWait(program.arguments(dialog, save, start), &output, &status,
-                                     program.gtk ? SCALE_HelperVariables(scale)
-                                                 : std::vector<std::string>());
+                                     variables);
         if (error == ENOENT) continue;
         if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
             COMMDLG_state.error = CDERR_DIALOGFAILURE;
@@ -241,7 +251,7 @@ static std::string COMMDLG_WithDefaultExtension(const std::string& path, LPCSTR 
     return path + "." + std::string(extension, strnlen(extension, 3));
 }
 
-// Writes the chosen path into the record as Win32 does: lpstrFile (FNERR_BUFFERTOOSMALL with the
+// Writes the chosen path (in the ANSI code page) into the record as Win32 does: lpstrFile (FNERR_BUFFERTOOSMALL with the
 // size needed in its first two bytes when it does not fit), nFileOffset, nFileExtension and
 // lpstrFileTitle (cut to its size).
 static BOOL COMMDLG_Store(LPOPENFILENAMEA dialog, const std::string& path) {
@@ -293,7 +303,7 @@ static BOOL COMMDLG_Real(LPOPENFILENAMEA dialog, bool save) {
         PLATFORM_Warn("file dialog: the folder of %s does not exist", chosen.c_str());
         return FALSE;
     }
-    return COMMDLG_Store(dialog, chosen);
+    return COMMDLG_Store(dialog, PATH_ToAnsi(chosen));
 }
 
 BOOL COMMDLG_RealOpen(LPOPENFILENAMEA dialog) { return COMMDLG_Real(dialog, false); }

@@ -164,8 +164,9 @@ static bool FILE_Write(FILEOBJ* file, const void* buffer, size_t bytes, size_t* 
     return true;
 }
 
-static void FILE_FillInfo(LPOFSTRUCT info, const std::string& path) {
+static void FILE_FillInfo(LPOFSTRUCT info, const std::string& native) {
     if (!info) return;
+    std::string path = PATH_ToAnsi(native);
     std::memset(info, 0, sizeof *info);
     info->cBytes = sizeof *info;
     info->fFixedDisk = 1;
@@ -176,9 +177,10 @@ static void FILE_FillInfo(LPOFSTRUCT info, const std::string& path) {
 
 // OpenFile: OF_READ, OF_WRITE, OF_READWRITE, OF_CREATE (create or truncate), OF_EXIST (open,
 // close, return 1), OF_DELETE (return 1), OF_PARSE (return 0); the OFSTRUCT gets cBytes, nErrCode
-// and the native full path in szPathName. Failure is HFILE_ERROR with the error in GetLastError and
-// nErrCode. Differs: a name without a folder is looked for in the current directory only (not in
-// the Windows and system directories or on PATH), a path longer than szPathName is opened
+// and the native full path in szPathName, in the ANSI code page (PATH_ToAnsi). Failure is
+// HFILE_ERROR with the error in GetLastError and nErrCode. Differs: a name without a folder is
+// looked for in the current directory only (not in the Windows and system directories or on
+// PATH), a path longer than szPathName is opened
 // anyway, its name cut to 127 characters, and a FIFO or a socket is refused with
 // ERROR_ACCESS_DENIED.
 HFILE WINAPI OpenFile(LPCSTR fileName, LPOFSTRUCT info, UINT style) {

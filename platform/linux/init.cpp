@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <clocale>
+
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -55,6 +57,10 @@ static bool INIT_Headless(const char* driver) {
 // an X program prints, where SDL would quietly pick its offscreen driver.
 bool PLATFORM_Init(void) {
     if (INIT_state.initialised) return true;
+    // SDL opens the display's input method as it starts, in a UTF-8 locale so that every
+    // character typed comes through; the locale is put back afterwards, so that the window's
+    // WM_NAME keeps the type the program's locale gives it.
+    std::string locale = CP_UseUtf8Locale();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
@@ -70,7 +76,9 @@ bool PLATFORM_Init(void) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    int started = SDL_Init(SDL_INIT_VIDEO);
+    setlocale(LC_CTYPE, locale.c_str());
+    if (started != 0) {
         if (named) PLATFORM_Warn("cannot start SDL video: %s", SDL_GetError());
         else PLATFORM_Warn("cannot open display %s", INIT_DisplayName().c_str());
         return false;
@@ -80,7 +88,7 @@ bool PLATFORM_Init(void) {
         PLATFORM_Warn("cannot open display %s", INIT_DisplayName().c_str());
         return false;
     }
-    SDL_StopTextInput();
+    SDL_StartTextInput();  // typed characters come as the layout makes them (sdlevent.cpp)
     SCALE_Start(SDL_GetCurrentVideoDriver());
     INIT_state.initialised = true;
     return true;

@@ -457,6 +457,10 @@ UINT EVENT_KeyFlags(void);
 void EVENT_WindowEnabled(WND* window);
 // SDL key code of a virtual key, 0 for none (tests queue keys through it).
 int EVENT_SdlKeyFromVk(int virtualKey);
+// The characters, in the ANSI code page, that the desktop's keyboard layout made of the key press
+// of a WM_KEYDOWN or WM_SYSKEYDOWN message: false when it made none that came with the key (a key
+// without text, or input queued by tests), for TranslateMessage to make the character itself.
+bool EVENT_KeyCharacters(const MSG* msg, std::string* ansi);
 // Forgets the buttons and keys held (PLATFORM_Shutdown).
 void EVENT_Shutdown(void);
 
@@ -533,9 +537,10 @@ const RES_DIALOG* RES_FindDialog(LPCSTR name);
 bool RES_DecodeIconFile(const unsigned char* data, size_t size, bool cursor, RES_IMAGE* image);
 
 // ---------------------------------------------------------------------------------------------
-// Paths (path.cpp). Paths in menu files are Windows paths: '\' becomes '/', a component that does
-// not exist with its exact name is matched without regard to case, and trailing dots and blanks of
-// a component are dropped as Win32 does.
+// Paths (path.cpp). Paths in menu files are Windows paths in the ANSI code page: they are split at
+// '\' and '/' as Windows splits them (never at the trail byte of a double-byte character); each
+// component is looked for in its UTF-8 form, then as its bytes were written, each as written and
+// then without regard to case; trailing dots and blanks of a component are dropped as Win32 does.
 
 // The native path for a Windows-style path, relative to the current directory when relative, and
 // to the root of the current directory's file system (its mount point, the medium) when rooted
@@ -547,6 +552,11 @@ std::string PATH_ToNative(const char* windowsPath);
 // under that exact spelling it is the one PATH_ToNative names, found with one lookup by the
 // system. False for an empty path and for paths that need PATH_ToNative (rooted ones among them).
 bool PATH_Direct(const char* windowsPath, std::string* native);
+// A native path as the layer gives it back to the program (GetCurrentDirectoryA, ...): in the
+// ANSI code page when every character has a form there; else with '?' (or a best-fit letter)
+// for the others, and remembered, so that PATH_ToNative takes a path that starts with that text
+// back to the same native folder. Bytes that are not UTF-8 are given as they are.
+std::string PATH_ToAnsi(const std::string& native);
 
 // ---------------------------------------------------------------------------------------------
 // Code pages (codepage.cpp): every conversion of text between the ANSI code pages, Unicode and
@@ -568,9 +578,34 @@ void CP_ByteTable(UINT codePage, char32_t points[256]);
 // ill-formed UTF-8 sequence stands for U+FFFD over the longest prefix of a well-formed one.
 std::string CP_Utf16ToAnsi(std::string_view bytes, bool bigEndian, UINT codePage);
 std::string CP_Utf8ToAnsi(std::string_view text, UINT codePage);
-// NUL-terminated ANSI text in the code page of GetACP as UTF-8 (for SDL and the desktop's
-// programs); "" for null.
+// ANSI text in a code page as UTF-8; CP_ToUtf8: NUL-terminated text in the code page of GetACP
+// (for SDL and the desktop's programs), "" for null.
+std::string CP_AnsiToUtf8(std::string_view text, UINT codePage);
 std::string CP_ToUtf8(const char* text);
+// One character as the ANSI bytes WideCharToMultiByte gives it: one byte, a lead and a trail byte
+// in a double-byte code page, '?' (or a best-fit letter in 1252) where the code page has none.
+std::string CP_CharToAnsi(char32_t character, UINT codePage);
+// Whether bytes are well-formed UTF-8; the characters of UTF-8 text (U+FFFD for ill-formed bytes).
+bool CP_IsUtf8(std::string_view text);
+std::u32string CP_Utf8ToUnicode(std::string_view text);
+// A native name (UTF-8) in the code page: true when the ANSI form stands for exactly that name
+// (converted back it gives the same bytes); false when some character has no ANSI form (it is
+// '?' or a best-fit letter in *ansi) or the name is not UTF-8.
+bool CP_AnsiForm(std::string_view utf8, UINT codePage, std::string* ansi);
+// The environment the desktop's helper programs (SDL's X11 box, zenity, kdialog) need to take and
+// show UTF-8 text: nothing when the process's locale variables name a UTF-8 locale the system
+// has, else LC_ALL=C.UTF-8 (Xlib has no font set for UTF-8 text and GLib rejects UTF-8 arguments
+// in any other locale).
+std::vector<std::string> CP_HelperLocale(void);
+// Sets the character type of the process's locale (LC_CTYPE only) to the environment's when that
+// is UTF-8, else to C.UTF-8, and returns the one it replaced: Xlib's input method, through which
+// SDL reports typed text, gives only the characters of the locale it is opened in. The layer's
+// own conversions do not depend on the locale.
+std::string CP_UseUtf8Locale(void);
+
+// Strings (string.cpp): the lower-case form of a letter of the alphabets the ANSI code pages hold
+// (Latin, Greek, Cyrillic); any other code point as it is.
+char32_t STRING_ToLower(char32_t c);
 
 // ---------------------------------------------------------------------------------------------
 // Locale (locale.cpp)
@@ -583,7 +618,8 @@ std::string LOCALE_LanguageCode(void);
 void SHELL_ReapChildren(void);
 // Kills (SIGKILL) every child of the process that ShellExecuteA did not start: the helpers of
 // boxes and dialogs, zenity or kdialog and the forked process of SDL's X11 message box, which
-// would outlive the program. Safe to call from another thread.
+// would outlive the program. Safe to call from another thread; the process must end right after
+// (the family's lock stays taken, so no thread starts, reaps or goes on from a helper meanwhile).
 void SHELL_EndHelpers(void);
 // Runs a program found on PATH with its standard output on a pipe (standard error discarded),
 // reads the output to its end and waits for the program. Returns 0 with output and the wait status,

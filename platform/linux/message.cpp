@@ -142,9 +142,14 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-// The character TranslateMessage makes of a key on a US layout; 0 for none.
+// The character TranslateMessage makes of a key that brought no text of the layout's with it: the
+// control characters of Return, Escape, Backspace, Tab and Ctrl with a letter, the keypad's digits
+// and operators, and for input queued by tests the characters of a US layout; 0 for none.
 static char MESSAGE_CharOf(int vk, bool shift, bool control) {
     static const char shiftedDigits[] = ")!@#$%^&*(";
+    // VK_NUMPAD0 (0x60) to VK_DIVIDE (0x6F); VK_SEPARATOR makes none
+    static const char keypad[] = "0123456789*+\0-./";
+    if (vk >= 0x60 && vk <= 0x6F) return keypad[vk - 0x60];
     if (vk >= 'A' && vk <= 'Z')
         return control ? char(vk - 'A' + 1) : shift ? char(vk) : char(vk + 32);
     if (vk >= '0' && vk <= '9') return shift ? shiftedDigits[vk - '0'] : char(vk);
@@ -158,14 +163,21 @@ static char MESSAGE_CharOf(int vk, bool shift, bool control) {
     }
 }
 
-// TranslateMessage: posts WM_CHAR (WM_SYSCHAR with Alt) for a key press that makes a character
-// on a US layout, with Shift and Ctrl as the last key event left them; non-zero for every key
-// message, as Win32 answers.
+// TranslateMessage: posts WM_CHAR (WM_SYSCHAR with Alt) for each ANSI byte of the characters the
+// keyboard layout made of a key press (the lead and then the trail byte of a double-byte
+// character), else for the character of MESSAGE_CharOf, with Shift and Ctrl as the last key event
+// left them; non-zero for every key message, as Win32 answers.
 BOOL WINAPI TranslateMessage(const MSG* msg) {
     if (!msg) return FALSE;
     bool sys = msg->message == WM_SYSKEYDOWN;
     if (msg->message != WM_KEYDOWN && !sys)
         return msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
+    std::string text;
+    if (EVENT_KeyCharacters(msg, &text) && !text.empty()) {
+        for (char byte : text)
+            MSG_Post(msg->hwnd, sys ? WM_SYSCHAR : WM_CHAR, WPARAM(BYTE(byte)), msg->lParam, msg->pt);
+        return TRUE;
+    }
     UINT held = EVENT_KeyFlags();
     char c = MESSAGE_CharOf(int(msg->wParam), (held & EVENT_MK_SHIFT) != 0,
                             (held & EVENT_MK_CONTROL) != 0 && !sys);

@@ -236,13 +236,30 @@ static Uint32 MSGBOX_SdlIcon(UINT type) {
 // SDL falls back to zenity by itself for a box without a parent window when its X11 box cannot
 // be shown (no X core fonts), and that zenity box takes neither Return nor Esc as Win32's does;
 // with zenity out of its reach SDL fails instead and MSGBOX_Zenity shows the box properly.
+// SDL's X11 box draws in a child process that sets its locale from the environment: it draws
+// UTF-8 text only in a UTF-8 locale (Xlib has no font set for it in any other), so the box is shown
+// with the variables of CP_HelperLocale in the environment.
+struct MSGBOX_SAVED {
+    std::string name;
+    bool had;
+    std::string value;
+};
+
+static MSGBOX_SAVED MSGBOX_SetVariable(const std::string& variable) {  // "NAME=value"
+    std::string name = variable.substr(0, variable.find('='));
+    const char* old = std::getenv(name.c_str());
+    MSGBOX_SAVED saved{name, old != nullptr, old ? old : ""};
+    setenv(name.c_str(), variable.c_str() + name.size() + 1, 1);
+    return saved;
+}
+
 static int MSGBOX_ShowSdl(const SDL_MessageBoxData* data, int* button) {
-    if (data->window) return SDL_ShowMessageBox(data, button);
-    const char* path = std::getenv("PATH");
-    std::string saved = path ? path : "";
-    setenv("PATH", "/nonexistent", 1);
+    std::vector<MSGBOX_SAVED> saved;
+    if (!data->window) saved.push_back(MSGBOX_SetVariable("PATH=/nonexistent"));
+    for (const std::string& variable : CP_HelperLocale()) saved.push_back(MSGBOX_SetVariable(variable));
     int result = SDL_ShowMessageBox(data, button);
-    path ? setenv("PATH", saved.c_str(), 1) : unsetenv("PATH");
+    for (auto s = saved.rbegin(); s != saved.rend(); ++s)
+        s->had ? setenv(s->name.c_str(), s->value.c_str(), 1) : unsetenv(s->name.c_str());
     return result;
 }
 
@@ -327,7 +344,10 @@ static bool MSGBOX_Zenity(const std::string& text, LPCSTR caption, const MSGBOX_
     MSGBOX_ZENITY z = MSGBOX_ZenityCommand(text, caption, t, type);
     std::string output;
     int status = 0;
-    if (SHELL_RunAndWait(z.args, &output, &status, SCALE_HelperVariables(scale)) != 0 ||
+    std::vector<std::string> variables = CP_HelperLocale();
+    std::vector<std::string> scaling = SCALE_HelperVariables(scale);
+    variables.insert(variables.end(), scaling.begin(), scaling.end());
+    if (SHELL_RunAndWait(z.args, &output, &status, variables) != 0 ||
         !WIFEXITED(status) ||
         WEXITSTATUS(status) > 1)
         return false;

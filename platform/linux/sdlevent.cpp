@@ -11,6 +11,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <string>
 
 constexpr int kHeadlessNap = 10;  // milliseconds between looks at the queue without a display fd
 constexpr UINT kMkMButton = 0x0010;  // MK_MBUTTON
@@ -18,11 +19,21 @@ constexpr LRESULT kActivateAndEat = 2,
                   kNoActivateAndEat = 4;  // MA_ACTIVATEANDEAT, MA_NOACTIVATEANDEAT
 constexpr int kVkF10 = 0x79;
 
+// The characters a key press made, as TranslateMessage hands them out for that key message.
+struct EVENT_KEYTEXT {
+    HWND window = nullptr;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::string ansi;  // the text in the ANSI code page
+    bool valid = false;
+};
+
 // The family's state: what the last events said is held.
 struct EVENT_STATE {
     UINT buttons = 0;    // MK_ flags of the buttons held
     Uint16 mod = 0;      // SDL modifier state of the last key event
     uint64_t taken = 0;  // SDL events taken from SDL's queue so far
+    EVENT_KEYTEXT keyText;  // of the last key press that made text
     int displayFd = -1;  // the X connection's descriptor, once a window has told it
 };
 static EVENT_STATE EVENT_state;
@@ -39,7 +50,7 @@ struct EVENT_KEY {
 
 static const EVENT_KEY EVENT_keys[] = {
     {SDLK_BACKSPACE, VK_BACK}, {SDLK_TAB, VK_TAB}, {SDLK_RETURN, VK_RETURN},
-    {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_SPACE, VK_SPACE},
+    {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_SPACE, VK_SPACE},
     {SDLK_LSHIFT, VK_SHIFT}, {SDLK_RSHIFT, VK_SHIFT}, {SDLK_LCTRL, VK_CONTROL},
     {SDLK_RCTRL, VK_CONTROL}, {SDLK_LALT, VK_MENU}, {SDLK_RALT, VK_MENU},
     {SDLK_PAUSE, 0x13}, {SDLK_CAPSLOCK, 0x14}, {SDLK_PAGEUP, 0x21}, {SDLK_PAGEDOWN, 0x22},
@@ -50,7 +61,32 @@ static const EVENT_KEY EVENT_keys[] = {
     {SDLK_F11, 0x7A}, {SDLK_F12, 0x7B},
 };
 
-static int EVENT_VkFromSdl(SDL_Keycode key) {
+// The keypad: with NumLock on (and Shift not held, which Windows takes for NumLock off) the digits
+// and the decimal point, with it off the keys printed beside them; the operators and Enter always.
+struct EVENT_KEYPAD {
+    SDL_Keycode sdl;
+    int numLockOn;
+    int numLockOff;
+};
+
+static const EVENT_KEYPAD EVENT_keypad[] = {
+    {SDLK_KP_0, 0x60, 0x2D}, {SDLK_KP_1, 0x61, 0x23}, {SDLK_KP_2, 0x62, VK_DOWN},
+    {SDLK_KP_3, 0x63, 0x22}, {SDLK_KP_4, 0x64, VK_LEFT}, {SDLK_KP_5, 0x65, 0x0C},
+    {SDLK_KP_6, 0x66, VK_RIGHT}, {SDLK_KP_7, 0x67, 0x24}, {SDLK_KP_8, 0x68, VK_UP},
+    {SDLK_KP_9, 0x69, 0x21}, {SDLK_KP_PERIOD, 0x6E, 0x2E}, {SDLK_KP_MULTIPLY, 0x6A, 0x6A},
+    {SDLK_KP_PLUS, 0x6B, 0x6B}, {SDLK_KP_MINUS, 0x6D, 0x6D}, {SDLK_KP_DIVIDE, 0x6F, 0x6F},
+    {SDLK_KP_ENTER, VK_RETURN, VK_RETURN},
+};
+
+static int EVENT_KeypadVk(SDL_Keycode key, Uint16 mod) {
+    bool digits = (mod & KMOD_NUM) && !(mod & KMOD_SHIFT);
+    for (const EVENT_KEYPAD& k : EVENT_keypad)
+        if (k.sdl == key) return digits ? k.numLockOn : k.numLockOff;
+    return 0;
+}
+
+static int EVENT_VkFromSdl(SDL_Keycode key, Uint16 mod) {
+    if (int vk = EVENT_KeypadVk(key, mod)) return vk;
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
     for (const EVENT_KEY& k : EVENT_keys)
@@ -224,13 +260,43 @@ static WND* EVENT_KeyTarget(Uint32 windowId) {
     return target;
 }
 
+// The text the desktop's layout made of a key press comes as an event of its own right after the
+// key's: it is taken with the key, so that TranslateMessage gives its characters for that key
+// message as Windows gives the layout's character. False when the next event is not such text.
+static bool EVENT_TakeKeyText(std::string* utf8) {
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+        next.type != SDL_TEXTINPUT ||
+        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) != 1)
+        return false;
+    EVENT_state.taken++;
+    *utf8 = next.text.text;
+    return true;
+}
+
+static std::string EVENT_Ansi(const std::string& utf8) {
+    std::string ansi;
+    UINT codePage = GetACP();
+    for (char32_t c : CP_Utf8ToUnicode(utf8)) ansi += CP_CharToAnsi(c, codePage);
+    return ansi;
+}
+
+bool EVENT_KeyCharacters(const MSG* msg, std::string* ansi) {
+    const EVENT_KEYTEXT& k = EVENT_state.keyText;
+    if (!k.valid || k.window != msg->hwnd || k.wParam != msg->wParam || k.lParam != msg->lParam)
+        return false;
+    *ansi = k.ansi;
+    EVENT_state.keyText.valid = false;
+    return true;
+}
+
 // WM_KEYDOWN / WM_KEYUP, or WM_SYSKEYDOWN / WM_SYSKEYUP with Alt (and for Alt and F10 alone);
 // lParam carries the repeat count 1, the Alt context bit, the previous state and the transition.
 static void EVENT_Key(const SDL_KeyboardEvent& e) {
     EVENT_state.mod = e.keysym.mod;
-    int vk = EVENT_VkFromSdl(e.keysym.sym);
+    int vk = EVENT_VkFromSdl(e.keysym.sym, e.keysym.mod);
     WND* target = vk ? EVENT_KeyTarget(e.windowID) : nullptr;
-    if (!target) return;
+    if (!target) return;  // a key without a virtual key here: its text comes on its own
     bool down = e.type == SDL_KEYDOWN;
     bool alt = (e.keysym.mod & KMOD_ALT) && !(e.keysym.mod & KMOD_CTRL);
     bool sys = alt || vk == VK_MENU || vk == kVkF10;
@@ -238,7 +304,24 @@ static void EVENT_Key(const SDL_KeyboardEvent& e) {
     LPARAM lParam = 1 | (LPARAM(e.keysym.scancode & 0xFF) << 16) | (alt ? MSG_ALTCONTEXT : 0);
     if (!down || e.repeat) lParam |= LPARAM(1) << 30;
     if (!down) lParam |= LPARAM(1) << 31;
-    MSG_Post(WIN_Handle(target), message, WPARAM(vk), LPARAM(DWORD(lParam)), MSG_CursorPos());
+    lParam = LPARAM(DWORD(lParam));
+    std::string text;
+    if (down && EVENT_TakeKeyText(&text))
+        EVENT_state.keyText = {WIN_Handle(target), WPARAM(vk), lParam, EVENT_Ansi(text), true};
+    MSG_Post(WIN_Handle(target), message, WPARAM(vk), lParam, MSG_CursorPos());
+}
+
+// Text that came without a key of ours (a key this layer has no virtual key for, such as a
+// layout's accented letters, or an input method's): WM_CHAR for each of its ANSI bytes, lead and
+// trail byte of a double-byte character one after the other, as Windows sends them to an ANSI
+// window; WM_SYSCHAR with Alt.
+static void EVENT_Text(const SDL_TextInputEvent& e) {
+    WND* target = EVENT_KeyTarget(e.windowID);
+    if (!target) return;
+    bool alt = (EVENT_state.mod & KMOD_ALT) && !(EVENT_state.mod & KMOD_CTRL);
+    for (char byte : EVENT_Ansi(e.text))
+        MSG_Post(WIN_Handle(target), alt ? WM_SYSCHAR : WM_CHAR, WPARAM(BYTE(byte)),
+                 1 | (alt ? MSG_ALTCONTEXT : 0), MSG_CursorPos());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,6 +391,7 @@ static void EVENT_Translate(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP: EVENT_MouseButton(event.button); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: EVENT_Key(event.key); break;
+        case SDL_TEXTINPUT: EVENT_Text(event.text); break;
         case SDL_WINDOWEVENT: EVENT_Window(event.window); break;
         case SDL_QUIT: EVENT_QuitRequest(); break;
         default: break;

@@ -9,6 +9,7 @@
 // the process (PR_SET_PDEATHSIG, even when it is killed), each leads a process group of its own,
 // which the signal watcher ends with it (SHELL_EndHelpers), and their wait iterates the wait
 // sources, so that whatever joined the layer's wait is served while a box is up.
+#include "address.h"
 #include "linux/desktop.h"
 #include "linux/internal.h"
 
@@ -93,16 +94,6 @@ static std::vector<std::string> SHELL_SplitParameters(const char* text) {
     }
 }
 
-// "scheme://..." with a scheme of two or more characters (one letter and a colon is a drive).
-static bool SHELL_IsUrl(const char* file) {
-    size_t n = 0;
-    while (file[n] && (std::isalnum(static_cast<unsigned char>(file[n])) ||
-                       std::strchr("+-.", file[n])))
-        n++;
-    return n >= 2 && std::isalpha(static_cast<unsigned char>(file[0])) &&
-           std::strncmp(file + n, "://", 3) == 0;
-}
-
 static bool SHELL_IsRelative(const char* path) {
     return path[0] != '/' && path[0] != '\\' &&
            !(std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
@@ -132,6 +123,18 @@ static std::string SHELL_NativePath(const char* file, const std::string& base) {
     std::string exact = joined ? base + "/" + file : file;
     if (SHELL_Exists(exact)) return SHELL_Absolute(exact);
     return SHELL_Absolute(PATH_ToNative(joined ? (base + "\\" + file).c_str() : file));
+}
+
+// An argument as a Linux program takes it: an argument with a backslash that names an existing
+// file as a Windows path (the recovery's "<folder>.\<command>") as its native path; any other in
+// UTF-8, as the program's ANSI text reads.
+static std::string SHELL_NativeArgument(const std::string& arg) {
+    if (arg.find('\\') != std::string::npos) {
+        std::string native = PATH_ToNative(arg.c_str());
+        struct stat st;
+        if (stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return SHELL_Absolute(native);
+    }
+    return CP_ToUtf8(arg.c_str());
 }
 
 // An executable of that name in a folder of PATH, as the shell finds programs on the search path;
@@ -192,9 +195,10 @@ struct SHELL_START {
 
 // The child's side of SHELL_Fork, between fork and exec: only calls that are safe after a fork
 // in a process with threads. Every signal gets its default action and none is blocked; no
-// descriptor but 0, 1 and 2 stays open across the exec. A failure is reported on `report`.
+// descriptor but 0, 1 and 2 stays open across the exec (up to `descriptors` where the kernel
+// cannot mark a range). A failure is reported on `report`.
 [[noreturn]] static void SHELL_Child(const SHELL_START& start, char** argv, char** envp,
-                                     pid_t parent, int report) {
+                                     pid_t parent, int report, int descriptors) {
     if (start.helper) {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -213,7 +217,8 @@ struct SHELL_START {
         if (dup2(start.output, 1) < 0 || null < 0 || dup2(null, 2) < 0) error = errno;
     }
     if (!error) {
-        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)  // a kernel older than 5.11
+            for (int fd = 3; fd < descriptors; fd++) fcntl(fd, F_SETFD, FD_CLOEXEC);
         execve(argv[0], argv, envp);
         error = errno;
     }
@@ -223,31 +228,33 @@ struct SHELL_START {
 }
 
 // Starts a child (fork and exec: a helper's death signal needs a fork of our own). Returns 0 with
-// *pid, or the errno of the failure (the exec's own included: ENOENT, EACCES, ENOEXEC for a file
+// *started, or the errno of the failure (the exec's own included: ENOENT, EACCES, ENOEXEC for a file
 // the kernel cannot run; no shell is ever tried), with no child left behind.
-static int SHELL_Fork(const SHELL_START& start, pid_t* pid) {
+static int SHELL_Fork(const SHELL_START& start, pid_t* started) {
     std::vector<char*> argv;
     for (const std::string& arg : start.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     char** envp = start.envp ? start.envp : environ;
+    long limit = sysconf(_SC_OPEN_MAX);
+    int descriptors = limit > 0 ? int(std::min(limit, 1L << 20)) : 1024;
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return errno;
     pid_t parent = getpid();
-    pid_t child = fork();
-    if (child == 0) SHELL_Child(start, argv.data(), envp, parent, report[1]);
-    int error = child < 0 ? errno : 0;
+    pid_t pid = fork();
+    if (pid == 0) SHELL_Child(start, argv.data(), envp, parent, report[1], descriptors);
+    int error = pid < 0 ? errno : 0;
     close(report[1]);
-    if (child > 0) {
+    if (pid > 0) {
         ssize_t got;
         while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
         }
         if (got != ssize_t(sizeof error)) error = 0;  // the exec closed the pipe: started
         if (error)
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
             }
     }
     close(report[0]);
-    *pid = child;
+    *started = pid;
     return error;
 }
 
@@ -378,6 +385,7 @@ static std::vector<std::string> SHELL_Indirect(const std::string& path, SHELL_KI
 static INT_PTR SHELL_StartProgram(const std::string& path, SHELL_KIND kind, LPCSTR parameters,
                                   const std::string& folder) {
     std::vector<std::string> args = SHELL_SplitParameters(parameters);
+    for (std::string& arg : args) arg = SHELL_NativeArgument(arg);
     if (access(path.c_str(), X_OK) == 0) {
         std::vector<std::string> direct = args;
         direct.insert(direct.begin(), path);
@@ -391,7 +399,7 @@ static INT_PTR SHELL_StartProgram(const std::string& path, SHELL_KIND kind, LPCS
 }
 
 static INT_PTR SHELL_Open(const char* file, LPCSTR parameters, LPCSTR directory) {
-    if (SHELL_IsUrl(file)) return SHELL_OpenWithDesktop(file);
+    if (IsAddress(file, std::strlen(file))) return SHELL_OpenWithDesktop(CP_ToUtf8(file));
     std::string folder;
     if (directory && *directory) {
         folder = SHELL_NativePath(directory, {});
@@ -533,9 +541,11 @@ static std::vector<pid_t> SHELL_AllChildren(void) {
 }
 
 // The helpers go with their process groups (what they started themselves); any other child that
-// ShellExecuteA did not start (the forked process of SDL's X11 message box) goes too.
+// ShellExecuteA did not start (the forked process of SDL's X11 message box) goes too. The lock is
+// never given back: the process ends right after, and the thread waiting for a helper, woken by
+// its end, must not go on meanwhile (to act on a box it takes as closed, or start another).
 void SHELL_EndHelpers(void) {
-    std::lock_guard<std::mutex> held(SHELL_state.lock);
+    SHELL_state.lock.lock();
     for (pid_t pid : SHELL_state.helpers) {
         kill(-pid, SIGKILL);
         kill(pid, SIGKILL);

@@ -35,7 +35,7 @@ static const STRING_CASERANGE STRING_upperCase[] = {
     {0x0490, 0x0490, 1, 1},     // Ukrainian ghe with upturn
 };
 
-static char32_t STRING_ToLower(char32_t c) {
+char32_t STRING_ToLower(char32_t c) {
     for (const STRING_CASERANGE& range : STRING_upperCase) {
         if (c >= range.first && c <= range.last && (c - range.first) % range.step == 0) {
             return c + range.delta;

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 constexpr int kPumpLimit = 100000;  // a window procedure that never validates would pump forever
 
 // The family's state: the keys and buttons that the queued input holds down.
@@ -90,6 +92,45 @@ void TEST_PushMouseButton(HWND window, int button, bool down, int x, int y) {
     SDL_PushEvent(&e);
 }
 
+static Uint32 TESTING_WindowId(HWND window) {
+    WND* w = WIN_TopLevel(WIN_FromHandle(window));
+    return w && w->sdl ? SDL_GetWindowID(w->sdl) : 0;
+}
+
+static void TESTING_PushSdlKey(HWND window, SDL_Keycode key, Uint16 mod, bool down) {
+    SDL_Event e{};
+    e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = TESTING_WindowId(window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void TEST_PushText(HWND window, const char* utf8) {
+    SDL_Event e{};
+    e.text.type = SDL_TEXTINPUT;
+    e.text.windowID = TESTING_WindowId(window);
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+}
+
+void TEST_PushKeypadKey(HWND window, char key, bool numLock, bool down) {
+    static const struct { char key; SDL_Keycode sdl; } keys[] = {
+        {'0', SDLK_KP_0}, {'1', SDLK_KP_1}, {'2', SDLK_KP_2}, {'3', SDLK_KP_3}, {'4', SDLK_KP_4},
+        {'5', SDLK_KP_5}, {'6', SDLK_KP_6}, {'7', SDLK_KP_7}, {'8', SDLK_KP_8}, {'9', SDLK_KP_9},
+        {'.', SDLK_KP_PERIOD}, {'\r', SDLK_KP_ENTER},
+    };
+    for (const auto& k : keys) {
+        if (k.key != key) continue;
+        TESTING_PushSdlKey(window, k.sdl, Uint16(TESTING_state.mod | (numLock ? KMOD_NUM : 0)),
+                           down);
+        const char text[2] = {key, '\0'};
+        if (down && numLock && key != '\r') TEST_PushText(window, text);
+    }
+}
+
 // Modifier keys are held between their press and release, as SDL reports them with each key.
 void TEST_PushKey(HWND window, int virtualKey, bool down) {
     SDL_Keycode key = SDL_Keycode(EVENT_SdlKeyFromVk(virtualKey));
@@ -97,15 +138,7 @@ void TEST_PushKey(HWND window, int virtualKey, bool down) {
                       : virtualKey == VK_CONTROL ? KMOD_LCTRL : 0;
     Uint16& mod = TESTING_state.mod;
     mod = down ? (mod | modifier) : (mod & ~modifier);
-    SDL_Event e{};
-    e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    WND* w = WIN_TopLevel(WIN_FromHandle(window));
-    e.key.windowID = w && w->sdl ? SDL_GetWindowID(w->sdl) : 0;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    e.key.keysym.mod = TESTING_state.mod;
-    SDL_PushEvent(&e);
+    TESTING_PushSdlKey(window, key, mod, down);
 }
 
 void TEST_PushClose(HWND window) {

@@ -38,6 +38,11 @@ void TEST_SetActiveWindow(HWND window);
 void TEST_PushMouseMove(HWND window, int x, int y);
 void TEST_PushMouseButton(HWND window, int button, bool down, int x, int y);  // 1 left, 3 right
 void TEST_PushKey(HWND window, int virtualKey, bool down);
+// A key of the keypad ('0' to '9', '.', '\r' for Enter) with NumLock on or off, and the text the
+// desktop's layout makes of it (none for a key that makes none); text typed, in UTF-8, as the
+// desktop delivers it right after a key press (TEST_PushKey) or on its own.
+void TEST_PushKeypadKey(HWND window, char key, bool numLock, bool down);
+void TEST_PushText(HWND window, const char* utf8);
 void TEST_PushClose(HWND window);  // the window manager's close button
 
 // Every NotifyWinEvent call from now on is also given to listener (null: none), as an in-context

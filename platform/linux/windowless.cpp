@@ -5,6 +5,8 @@
 // never beside it.
 #include "linux/internal.h"
 
+constexpr DWORD kErrorCallNotImplemented = 120;  // ERROR_CALL_NOT_IMPLEMENTED
+
 WND* WIN_FromHandle(HWND) { return nullptr; }
 
 void PAINT_Present(WND*) {}
@@ -26,15 +28,13 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
 
 BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA) { return FALSE; }
 
-// No window has a style here; a rectangle for a style gets the caption that the window family
-// gives it (20 pixels above the client area).
 LONG WINAPI GetWindowLongA(HWND, int) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
 }
 
-BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD) {
-    if (!rect) return FALSE;
-    if ((style & WS_CAPTION) == WS_CAPTION && !(style & WS_CHILD)) rect->top -= 20;
-    return TRUE;
+// Window frames are the window family's: without it there is no frame to add.
+BOOL WINAPI AdjustWindowRectEx(LPRECT, DWORD, BOOL, DWORD) {
+    SetLastError(kErrorCallNotImplemented);
+    return FALSE;
 }

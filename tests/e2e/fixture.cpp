@@ -101,6 +101,12 @@ int Say(const char* fileName) {
     char* text = std::strstr(content, "\r\n");
     if (!text) return 2;
     *text = '\0';
+    // As a program that has drawn before its box: the fonts are loaded, so that no helper thread of
+    // the Linux layer is busy while SDL's box forks the process.
+    HDC dc = GetDC(nullptr);
+    TEXTMETRICA metrics;
+    GetTextMetricsA(dc, &metrics);
+    ReleaseDC(nullptr, dc);
     return MessageBoxA(nullptr, text + 2, content, MB_OK) == IDOK ? 7 : 8;
 }
 

@@ -206,6 +206,7 @@ class Session:
         self.process = None
         self.display = None
         self.status = None
+        self.variables = {}  # set in the environment of the programs the session starts
 
     # -- set-up and tear-down ------------------------------------------------------------------
 
@@ -247,6 +248,7 @@ class Session:
         # own folder, not to the user's home, where every session running meanwhile would rewrite
         # the same file.
         env["XDG_DATA_HOME"] = self.data_home
+        env.update(self.variables)
         if self.wine:
             if "WINEPREFIX" not in env:
                 raise HarnessError("WINEPREFIX is not set (the ctest fixture makes one)")
@@ -337,7 +339,9 @@ class Session:
 
     def _x(self, *command, check=True):
         started = time.monotonic()
-        result = subprocess.run(command, env=self.environment(), capture_output=True, timeout=30)
+        # The X tools show window names in UTF-8 only in a UTF-8 locale.
+        env = dict(self.environment(), LC_ALL="C.UTF-8")
+        result = subprocess.run(command, env=env, capture_output=True, timeout=30)
         if os.environ.get("INIMENU_E2E_TRACE"):
             print("%6.2f s  %s" % (time.monotonic() - started, " ".join(command)))
         if check and result.returncode != 0:

@@ -598,11 +598,12 @@ def box_picture(session, window):
     return session.wait_screen(rect, steady)
 
 
-def fixture_box_picture(session, caption, text):
-    """The picture of the box that the fixture program shows for caption and text (natively)."""
+def fixture_box_picture(session, caption, text, codec="latin-1"):
+    """The picture of the box that the fixture program shows for caption and text (natively),
+    written for it in the code page codec."""
     fixture = TOOLS.get("fixture")
     expect(fixture and os.path.isfile(fixture), "the fixture program is needed natively")
-    session.write("say.txt", caption + "\r\n" + text)
+    session.write("say.txt", (caption + "\r\n" + text).encode(codec))
     process = session.spawn(fixture, "say", "say.txt")
     try:
         box = session.wait_window(caption)
@@ -702,7 +703,9 @@ def end_by_signal(session, number, helpers_of, window):
             for p in open("/proc/%d/task/%s/children" % (session.process.pid, t)).read().split()]
     started = time.monotonic()
     os.kill(session.process.pid, number)
-    expect_equal(session.wait_exit(timeout=5), 128 + number, "exit status after signal %d" % number)
+    # SIGKILL cannot be caught: the process ends by the signal itself.
+    status = -number if number == signal.SIGKILL else 128 + number
+    expect_equal(session.wait_exit(timeout=5), status, "exit status after signal %d" % number)
     expect(time.monotonic() - started < 2, "the launcher took %.1f s to end"
            % (time.monotonic() - started))
     session.wait_no_window(window, timeout=5)
@@ -731,6 +734,28 @@ def launcher_signal_dialog(session):
     session.key(box.id, "Return")
     session.wait_window("Pick a program")
     end_by_signal(session, signal.SIGTERM, ["zenity"], "Pick a program")
+
+
+def launcher_signal_helpers(session):
+    """The helper processes end with the launcher, however it ends: the zenity box (zenity shows
+    the boxes at a drawing scale above 1) after SIGTERM, every time, and the file dialog (zenity)
+    when the launcher is killed outright (SIGKILL), which no handler of its own can see."""
+    os.environ["INIMENU_SCALE"] = "2"
+    try:
+        for _ in range(3):
+            session.start()
+            session.wait_window("ERROR")
+            end_by_signal(session, signal.SIGTERM, ["zenity"], "ERROR")
+            session.stop()
+    finally:
+        os.environ.pop("INIMENU_SCALE", None)
+    client, first = start_screen_menu(session)
+    x, y = centre(TOP_ITEMS[2][0])
+    session.click(client[0] + x, client[1] + y)
+    box = session.wait_window("Menu trouble")
+    session.key(box.id, "Return")
+    session.wait_window("Pick a program")
+    end_by_signal(session, signal.SIGKILL, ["zenity"], "Pick a program")
 
 
 def launcher_no_display(session):
@@ -1121,6 +1146,327 @@ def launcher_msaa(session):
         expect_equal(session.wait_exit(), 0, "exit status after Exit")
     finally:
         reader.close()
+
+# -- menus in the ANSI code pages ---------------------------------------------------------------
+#
+# Menus written in a code page (the locale's: GetACP follows LANG) with texts and file names in
+# its letters, the files on the disc under their UTF-8 names as a Linux medium holds them. A fake
+# xdg-open on PATH records what the desktop was asked to open.
+
+CP_TEXT = (255, 255, 255)   # FFFFFF, every item's colour
+CP_HIGHLIGHT = (255, 255, 0)  # ItemColor 00FFFF
+CP_CLIENT = LAUNCHER_PLACES[False]["client"]
+
+
+def cp_box(value, codec):
+    """The box of an item value as the launcher measures it, its text counted in bytes."""
+    x, y, text, _font, _style, height, width, _colour = value.split(",")
+    step = int(int(width) * _BOLD_FACTOR)  # every item here is bold
+    return (int(x), int(y), int(x) + len(text.encode(codec)) * step, int(y) + int(height))
+
+
+def start_codepage_menu(session, locale, code, codec, menu, files):
+    """Writes the menu in its code page, the files under their UTF-8 names (scripts made
+    executable), the fake xdg-open, and starts the launcher under the locale; waits until every
+    item shows on the top picture. Returns the item values' boxes."""
+    session.variables.update(LANG=locale, LC_ALL="", LC_MESSAGES="", LC_CTYPE="")
+    session.variables["PATH"] = os.path.join(session.folder, "bin") + ":" + os.environ["PATH"]
+    session.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > opened.tmp && "
+                  "mv opened.tmp opened.txt\n")
+    session.write("inst.ini", crlf("[LocalIniFileRef]\n%s=.\\menu.ini" % code))
+    session.write("menu.ini", crlf(menu).encode(codec))
+    for name, content in files.items():
+        path = session.write(name, content)
+        if content.startswith(b"#!"):
+            os.chmod(path, 0o755)
+    os.chmod(os.path.join(session.folder, "bin/xdg-open"), 0o755)
+    values = dict(line.split("=", 1) for line in menu.splitlines() if "=" in line)
+    boxes = [cp_box(line.split("=", 1)[1], codec) for line in menu.splitlines()
+             if line.startswith("ItemName=")]
+    shown = [(box, CP_TEXT) for box in boxes]
+    shown += [(cp_box(values[key], codec), colour_of(values[key])) for key in ("ProductName",
+                                                                              "Exit")]
+    shown.append((tuple(int(v) for v in values["ExplainRect"].split(",")),
+                  colour_of(values["Explain"])))
+    session.start()
+    session.wait_screen(CP_CLIENT, lambda image: screen_complaint(image, top_picture, shown))
+    return boxes
+
+
+def bind_keysyms(session, *pairs):
+    """Puts keysyms (lower and upper case, as a layout has them) on keycodes that the screen's
+    keymap leaves free, before the program starts, as a keyboard of that language has them: a
+    keysym that no key has is typed by xdotool through a mapping it changes and changes back at
+    once, and programs may read the key after the change back."""
+    free = [line.split()[1] for line in session._x("xmodmap", "-pke").splitlines()
+            if line.split()[2:] == ["="] and int(line.split()[1]) > 8]
+    expect(len(free) >= len(pairs), "free keycodes: %r" % free)
+    session._x("xmodmap", *sum((["-e", "keycode %s = %s %s" % (code, lower, upper)]
+                                for code, (lower, upper) in zip(free, pairs)), []))
+
+
+def cp_highlighted(boxes, box):
+    """wait_screen's condition: the item of box in the highlight colour, no other."""
+    others = [(b, CP_HIGHLIGHT) for b in boxes if b != box]
+    def condition(image):
+        inside = image.crop(_clip(box, image)).bounds_of(CP_HIGHLIGHT)
+        if inside is None:
+            return "the item %r is not highlighted" % (box,)
+        for other, colour in others:
+            if image.crop(_clip(other, image)).bounds_of(colour) is not None:
+                return "the item %r is highlighted too" % (other,)
+        return None
+    return condition
+
+
+def wait_opened(session):
+    """What the fake xdg-open was asked to open last (its arguments, one per line, UTF-8)."""
+    text = session.wait_file("opened.txt").decode("utf-8")
+    os.remove(os.path.join(session.folder, "opened.txt"))
+    return text.strip("\n")
+
+
+def cp_exit(session, value, codec):
+    """Clicks the Exit element of that value; the program ends with status 0."""
+    x, y = centre(cp_box(value, codec))
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
+
+
+def helper_argument(session, name, option):
+    """The value of an option ("--text=") that the program's child of that name got, UTF-8."""
+    for task in os.listdir("/proc/%d/task" % session.process.pid):
+        with open("/proc/%d/task/%s/children" % (session.process.pid, task)) as f:
+            for child in f.read().split():
+                try:
+                    with open("/proc/%s/cmdline" % child, "rb") as cmdline:
+                        args = cmdline.read().split(b"\0")
+                except OSError:
+                    continue
+                if os.path.basename(args[0].decode()) != name:
+                    continue
+                for arg in args:
+                    if arg.startswith(option.encode()):
+                        return arg[len(option):].decode("utf-8")
+    raise HarnessError("no %s child with %s" % (name, option))
+
+
+def same_picture(a, b):
+    return (a.width, a.height) == (b.width, b.height) and a.differences(b) == 0
+
+
+def check_codepage_box(session, window_title, caption, text, codec, dialog_title):
+    """The Error4 box shows its whole text on the screen: its picture equals the fixture's box for
+    the same text and differs from the box of the text cut at its first letter beyond ASCII (what
+    an X11 box without a UTF-8 locale draws). Return closes it; the file dialog then shows its
+    title, which zenity received whole, and Escape cancels it."""
+    box = session.wait_window(caption)
+    seen = box_picture(session, box)
+    session.key(box.id, "Return")
+    dialog = session.wait_window(dialog_title)
+    session.key(dialog.id, "Escape")
+    session.wait_no_window(dialog_title)
+    wait_children_gone(session, allowed=["zenity"])
+    cut = next(i for i, c in enumerate(text) if ord(c) >= 0x80)
+    whole = fixture_box_picture(session, caption, text, codec)
+    shortened = fixture_box_picture(session, caption, text[:cut], codec)
+    expect(same_picture(seen, whole), "the box differs from the fixture's box with the whole text")
+    expect(not same_picture(seen, shortened), "the box shows only the text before %r" % text[cut])
+    session.wait_window(window_title)
+
+
+WESTERN_MENU = """
+[Main]
+WindowTitle=Menu d'été
+Background=.\\images\\fond d'été.bmp
+ProductName=300,20,Éditions Ça,Arial,1,20,9,00FF00
+Exit=40,420,Quitter,Arial,1,20,9,000000
+ExitExp=0,0,Fin du menu,Arial,0,18,8,FF00FF
+Explain=0,0,Choisissez,Arial,0,18,8,FF8000
+ExplainRect=300,300,620,400
+ItemColor=00FFFF
+Items=Lire,Editer,Auteur,Disque
+[Lire]
+ItemName=40,120,Übersicht lesen,Arial,1,20,9,FFFFFF
+ExecFile32=.\\outils\\Übersicht.sh
+[Editer]
+ItemName=40,160,Éditer le texte,Arial,1,20,9,FFFFFF
+ExecFile32=.\\outils\\Éditeur.exe
+[Auteur]
+ItemName=40,200,Écrire à l'au&teur,Arial,1,20,9,FFFFFF
+ExecFile32=mailto:auteur@example.com?subject=Menu d'été
+[Disque]
+ItemName=40,240,2e disque,Arial,1,20,9,FFFFFF
+ExecFile32=.\\disque 2\\lisez-moi.txt
+[ERROR]
+Error2=Image manquante
+Error4=ne peut pas être lancé.
+ErrorTitle=Erreur
+open=Sélectionnez un programme
+"""
+
+MARKER_SCRIPT = b"#!/bin/sh\nprintf 'started %s' \"$*\" > marker.tmp && mv marker.tmp marker.txt\n"
+
+
+def launcher_codepage_western(session):
+    """A Windows-1252 menu (the C locale, whose ANSI code page is 1252): the top picture at an accented path, an accented
+    program started, letter jumps to É (twice: the next É), to Ü and to the '&' letter t, the keypad
+    with NumLock off (arrows, Home, End) and on (a digit jumps, Enter opens the document), a
+    mailto: address to the desktop's opener, and the Error4 box with its whole text."""
+    files = {"images/fond d'été.bmp": harness.bmp(640, 480, top_picture),
+             "outils/Übersicht.sh": MARKER_SCRIPT,
+             "disque 2/lisez-moi.txt": b"texte"}
+    bind_keysyms(session, ("eacute", "Eacute"), ("udiaeresis", "Udiaeresis"))
+    lire, editer, auteur, disque = start_codepage_menu(session, "C", "enu", "cp1252",
+                                                       WESTERN_MENU, files)
+    window = session.wait_window("Menu d'été")
+    session.move(CP_CLIENT[0] + NOWHERE[0], CP_CLIENT[1] + NOWHERE[1])
+    steps = [("Eacute", editer), ("eacute", auteur), ("udiaeresis", lire), ("t", auteur),
+             ("KP_Down", disque), ("KP_Up", auteur), ("KP_Home", lire), ("KP_Down", editer),
+             ("KP_End", None)]
+    for key, box in steps:
+        session.key(window.id, key)
+        if box:
+            session.wait_screen(CP_CLIENT, cp_highlighted([lire, editer, auteur, disque], box))
+    session.key(window.id, "Num_Lock")
+    session._x("xdotool", "key", "KP_2")
+    session.wait_screen(CP_CLIENT, cp_highlighted([lire, editer, auteur, disque], disque))
+    session._x("xdotool", "key", "KP_Enter")
+    expect_equal(wait_opened(session), os.path.join(session.folder, "disque 2/lisez-moi.txt"),
+                 "the document the keypad's Enter opened")
+    session._x("xdotool", "key", "Num_Lock")
+    x, y = centre(lire)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(session.wait_file("marker.txt").strip(), b"started", "the accented program ran")
+    x, y = centre(auteur)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(wait_opened(session), "mailto:auteur@example.com?subject=Menu d'été",
+                 "the address handed to the desktop")
+    x, y = centre(editer)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    check_codepage_box(session, "Menu d'été", "Erreur",
+                       " .\\outils\\Éditeur.exe ne peut pas être lancé.", "cp1252",
+                       "Sélectionnez un programme")
+    cp_exit(session, "40,420,Quitter,Arial,1,20,9,000000", "cp1252")
+
+
+CYRILLIC_MENU = """
+[Main]
+WindowTitle=Установка
+Background=.\\картинки\\главная.bmp
+ProductName=300,20,Программа,Arial,1,20,9,00FF00
+Exit=40,420,Выход,Arial,1,20,9,000000
+ExitExp=0,0,Конец,Arial,0,18,8,FF00FF
+Explain=0,0,Выберите пункт,Arial,0,18,8,FF8000
+ExplainRect=300,300,620,400
+ItemColor=00FFFF
+Items=Obzor,Spravka,Licenzia
+[Obzor]
+ItemName=40,120,Обзор диска,Arial,1,20,9,FFFFFF
+ExecFile32=.\\программы\\обзор.sh
+[Spravka]
+ItemName=40,160,Справка,Arial,1,20,9,FFFFFF
+ExecFile32=.\\программы\\справка.exe
+[Licenzia]
+ItemName=40,200,Лицен&зия,Arial,1,20,9,FFFFFF
+ExecFile32=.\\лицензия.txt
+[ERROR]
+Error2=Нет картинки
+Error4=не может быть запущен.
+ErrorTitle=Ошибка
+open=Выберите программу
+"""
+
+
+def launcher_codepage_cyrillic(session):
+    """A Windows-1251 menu (a Russian locale that the system need not have): the top picture in
+    a Cyrillic folder, a Cyrillic program started, letter jumps to С, to О and to the '&' letter
+    з, and the Error4 box with its whole text under a Cyrillic caption, then the file dialog with
+    its Cyrillic title; at a drawing scale the box is zenity's, which gets the whole text too."""
+    bind_keysyms(session, ("Cyrillic_es", "Cyrillic_ES"), ("Cyrillic_o", "Cyrillic_O"),
+                 ("Cyrillic_ze", "Cyrillic_ZE"))
+    files = {"картинки/главная.bmp": harness.bmp(640, 480, top_picture),
+             "программы/обзор.sh": MARKER_SCRIPT, "лицензия.txt": b"text"}
+    boxes = start_codepage_menu(session, "ru_RU.UTF-8", "rus", "cp1251", CYRILLIC_MENU, files)
+    obzor, spravka, licenzia = boxes
+    window = session.wait_window("Установка")
+    session.move(CP_CLIENT[0] + NOWHERE[0], CP_CLIENT[1] + NOWHERE[1])
+    for key, box in [("Cyrillic_es", spravka), ("Cyrillic_o", obzor), ("Cyrillic_ze", licenzia)]:
+        session.key(window.id, key)
+        session.wait_screen(CP_CLIENT, cp_highlighted(boxes, box))
+    x, y = centre(obzor)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(session.wait_file("marker.txt").strip(), b"started", "the Cyrillic program ran")
+    x, y = centre(spravka)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    check_codepage_box(session, "Установка", "Ошибка",
+                       " .\\программы\\справка.exe не может быть запущен.", "cp1251",
+                       "Выберите программу")
+    cp_exit(session, "40,420,Выход,Arial,1,20,9,000000", "cp1251")
+    # At a drawing scale the box is zenity's, which receives the whole text.
+    session.variables["INIMENU_SCALE"] = "1.5"
+    session.start()
+    window = session.wait_window("Установка")
+    session.key(window.id, "Cyrillic_es", "Return")
+    box = session.wait_window("Ошибка")
+    expect_equal(helper_argument(session, "zenity", "--text="),
+                 " .\\программы\\справка.exe не может быть запущен.", "the text zenity received")
+    session.key(box.id, "Return")
+    dialog = session.wait_window("Выберите программу")
+    session.key(dialog.id, "Escape")
+    session.wait_no_window("Выберите программу")
+    session.wait_focus(window.id)
+    session.key(window.id, "End", "Return")
+    expect_equal(session.wait_exit(), 0, "exit status after Exit")
+
+
+# The second byte of 表 (95 5C), ソ (83 5C) and 能 (94 5C) in code page 932 is a backslash in ASCII.
+JAPANESE_MENU = """
+[Main]
+WindowTitle=セットアップ
+Background=.\\表示\\背景.bmp
+ProductName=300,20,製品,Arial,1,20,9,00FF00
+Exit=40,420,終了,Arial,1,20,9,000000
+ExitExp=0,0,終わり,Arial,0,18,8,FF00FF
+Explain=0,0,選んで,Arial,0,18,8,FF8000
+ExplainRect=300,300,620,400
+ItemColor=00FFFF
+Items=Setup,Soft
+[Setup]
+ItemName=40,120,セットアップ,Arial,1,20,9,FFFFFF
+ExecFile32=.\\セットアップ\\表示ソフト.sh
+[Soft]
+ItemName=40,160,ソフト,Arial,1,20,9,FFFFFF
+ExecFile32=.\\ソフト\\能力.txt
+[ERROR]
+Error2=絵がない
+Error4=起動できません。
+ErrorTitle=エラー
+open=プログラム
+"""
+
+
+def launcher_codepage_japanese(session):
+    """A code page 932 menu whose paths hold trail bytes 0x5C: the top picture, a program and a
+    document in such folders open; letter jumps to ソ and to セ, which share their lead byte."""
+    bind_keysyms(session, ("kana_SO", "kana_SO"), ("kana_SE", "kana_SE"))
+    files = {"表示/背景.bmp": harness.bmp(640, 480, top_picture),
+             "セットアップ/表示ソフト.sh": MARKER_SCRIPT, "ソフト/能力.txt": b"text"}
+    boxes = start_codepage_menu(session, "ja_JP.UTF-8", "jpn", "cp932", JAPANESE_MENU, files)
+    setup, soft = boxes
+    window = session.wait_window("セットアップ")
+    session.move(CP_CLIENT[0] + NOWHERE[0], CP_CLIENT[1] + NOWHERE[1])
+    for key, box in [("kana_SO", soft), ("kana_SE", setup)]:
+        session.key(window.id, key)
+        session.wait_screen(CP_CLIENT, cp_highlighted(boxes, box))
+    x, y = centre(setup)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(session.wait_file("marker.txt").strip(), b"started", "the program ran")
+    x, y = centre(soft)
+    session.click(CP_CLIENT[0] + x, CP_CLIENT[1] + y)
+    expect_equal(wait_opened(session), os.path.join(session.folder, "ソフト/能力.txt"),
+                 "the document opened")
+    cp_exit(session, "40,420,終了,Arial,1,20,9,000000", "cp932")
 
 
 # -- what a Linux screen reader finds (AT-SPI) ------------------------------------------------------
@@ -1698,9 +2044,12 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_hover, launcher_launch, launcher_failing_command,
                                      launcher_sub_menu, launcher_system_menu, launcher_modal_click,
                                      launcher_signal_box, launcher_signal_dialog,
+                                     launcher_signal_helpers,
                                      launcher_no_display, launcher_overlap, launcher_keyboard,
                                      launcher_scaled, launcher_focus_mark, launcher_msaa,
-                                     launcher_atspi, launcher_without_atspi)}
+                                     launcher_atspi, launcher_without_atspi,
+                                     launcher_codepage_western, launcher_codepage_cyrillic,
+                                     launcher_codepage_japanese)}
 
 SCENARIOS.update((f.__name__, f) for f in (launcher_alt_space, launcher_core_header,
                                            launcher_sub_menu_unusable_picture, launcher_long_report))

@@ -7,6 +7,7 @@
 #include "linux/testing.h"
 #include "support/launcher.h"
 #include "support/menu_fixture.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,77 @@ TEST_F(KeyboardTest, TypedCharactersGoToTheNextElementStartingWithThem) {
     SendMessageA(launcher.window, WM_CHAR, 0xE4, 1);
     EXPECT_EQ(screenState.hovered, 3);
     EXPECT_TRUE(launcher.desktop.launches.empty());
+}
+
+// What the desktop's layout types reaches the letter jumps in the ANSI code page: an accented, a
+// Cyrillic, a Greek or a kana letter, typed alone (a key the layer has no virtual key for) or with
+// the key that made it; the letter a '&' underlines comes before the first letters; in a
+// double-byte code page whole characters are compared (セ and ソ share their lead byte).
+TEST(Keyboard, TypedLettersOfEveryCodePageJumpToTheirElement) {
+    const struct {
+        const char* locale;
+        const char* items[3];  // the texts of the three top items, in the code page
+        int key;               // the key that brought the text, 0 for text alone
+        const char* typed;     // UTF-8, as the layout gives it
+        HitCode highlighted;  // kHitRefresh: nothing highlighted yet
+    } rows[] = {
+        {"fr_FR.UTF-8", {"\xC9tape", "\xD6" "ffnen", "Sub"}, 0, "\xC3\xB6", 1},  // ö
+        {"fr_FR.UTF-8", {"\xC9tape", "\xD6" "ffnen", "Sub"}, 0, "\xC3\xA9", 0},  // é
+        {"de_DE.UTF-8", {"Installer", "Hilfe && &Info", "Sub"}, 'I', "i", 1},
+        {"de_DE.UTF-8", {"Installer", "&&Hilfe", "Sub"}, 'H', "h", kHitRefresh},  // draws "&Hilfe"
+        {"de_DE.UTF-8", {"Installer", "&&Hilfe", "Sub"}, 0, "&", 1},
+        {"cs_CZ.UTF-8", {"Instalace", "\xE8" "e\x9Atina", "Sub"}, 0, "\xC4\x8C", 1},  // Č
+        {"ru_RU.UTF-8", {"\xC4\xEE\xEA", "\xC9\xEE\xE3\xF3\xF0\xF2", "Sub"}, 'Q', "\xD0\xB9", 1},
+        {"el_GR.UTF-8", {"\xB8\xE3\xE3\xF1\xE1\xF6\xE1", "\xD9\xE4\xDE", "Sub"}, 0, "\xCF\x89", 1},
+        {"ja_JP.UTF-8", {"\x83Z\x83" "b\x83g", "\x83\x5C\x83t\x83g", "Sub"}, 0, "\xE3\x82\xBD", 1},
+        {"ja_JP.UTF-8", {"\x83Z\x83" "b\x83g", "\x83\x5C\x83t\x83g", "Sub"}, 0, "\xE3\x82\xBB", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.locale) + " " + row.items[1]);
+        ScopedEnv locale("LC_ALL", row.locale);
+        std::string definition = Replace(FixtureDefinition(), "20,50,First item,", std::string("20,50,") + row.items[0] + ",");
+        definition = Replace(definition, "20,70,Second,", std::string("20,70,") + row.items[1] + ",");
+        definition = Replace(definition, "20,90,Sub menu,", std::string("20,90,") + row.items[2] + ",");
+        Launcher launcher;
+        WriteFixture(launcher, definition);
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        if (row.key) TEST_PushKey(launcher.window, row.key, true);
+        TEST_PushText(launcher.window, row.typed);
+        if (row.key) TEST_PushKey(launcher.window, row.key, false);
+        launcher.pump();
+        EXPECT_EQ(screenState.hovered, row.highlighted);
+    }
+}
+
+// The keypad gives the keys Windows gives: with NumLock off the arrows, Home and End, with it on
+// the digits (a letter jump to a text starting with one); Enter activates either way.
+TEST(Keyboard, TheKeypadMovesWithNumLockOffAndTypesDigitsWithItOn) {
+    const struct {
+        const char* keys;  // keypad keys, in turn
+        bool numLock;
+        HitCode highlighted;
+    } rows[] = {
+        {"2", false, 0},   {"22", false, 1}, {"8", false, kHitExit}, {"7", false, 0},
+        {"1", false, kHitExit}, {"26", false, 1}, {"4", false, kHitExit},
+        {"2", true, 1},    {"3", true, kHitRefresh},  // no text starts with 3: nothing yet
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.keys) + (row.numLock ? " NumLock on" : " NumLock off"));
+        Launcher launcher;
+        WriteFixture(launcher, Replace(FixtureDefinition(), "20,70,Second,", "20,70,2nd,"));
+        ASSERT_TRUE(launcher.start(".\\enu.ini"));
+        for (const char* key = row.keys; *key; ++key) {
+            TEST_PushKeypadKey(launcher.window, *key, row.numLock, true);
+            TEST_PushKeypadKey(launcher.window, *key, row.numLock, false);
+            launcher.pump();
+        }
+        EXPECT_EQ(screenState.hovered, row.highlighted);
+        TEST_PushKeypadKey(launcher.window, '\r', row.numLock, true);
+        TEST_PushKeypadKey(launcher.window, '\r', row.numLock, false);
+        launcher.pump();
+        size_t launched = row.highlighted == 0 || row.highlighted == 1 ? 1u : 0u;
+        EXPECT_EQ(launcher.desktop.launches.size(), launched);
+    }
 }
 
 TEST_F(KeyboardTest, KeysDoNothingWhileABoxOfTheMenuIsUp) {

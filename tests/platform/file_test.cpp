@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include "win32_files.h"
 #else
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #endif
 
@@ -145,6 +146,98 @@ TEST_F(Files, RootedPathsStartAtTheRootOfTheCurrentFileSystem) {
     }
 }
 
+// Names in menu files are ANSI text; the disc holds them in UTF-8, or, on older media, as the
+// bytes the menu has. Each row: the locale (its ANSI code page), the files on the disc (UTF-8
+// unless written as other bytes), the name as the menu writes it, and the file it finds.
+TEST_F(Files, NamesInTheAnsiCodePageFindTheirFiles) {
+    const struct {
+        const char* locale;
+        std::string onDisc;
+        std::string written;
+        std::string found;  // relative to the test's folder
+    } rows[] = {
+        {"fr_FR.UTF-8", "docs/Übersicht.pdf", ".\\docs\\\xDC" "bersicht.pdf", "docs/Übersicht.pdf"},
+        {"fr_FR.UTF-8", "docs/Übersicht.pdf", "DOCS\\\xFC" "BERSICHT.PDF", "docs/Übersicht.pdf"},
+        {"fr_FR.UTF-8", "latin/\xE9t\xE9.txt", "latin\\\xE9t\xE9.txt", "latin/\xE9t\xE9.txt"},
+        {"fr_FR.UTF-8", "latin/\xC9T\xC9.txt", "LATIN\\\xC9t\xC9.TXT", "latin/\xC9T\xC9.txt"},
+        {"cs_CZ.UTF-8", "obrázky/hlavní.bmp", ".\\obr\xE1zky\\hlavn\xED.bmp", "obrázky/hlavní.bmp"},
+        {"ru_RU.UTF-8", "документы/файл.txt", "\xC4\xCE\xCA\xD3\xCC\xC5\xCD\xD2\xDB\\\xF4\xE0\xE9\xEB.txt",
+         "документы/файл.txt"},
+        {"el_GR.UTF-8", "Έγγραφα/α.txt", "\xB8\xC3\xC3\xD1\xC1\xD6\xC1\\\xC1.TXT", "Έγγραφα/α.txt"},
+        // In code page 932 the second byte of 表 and ソ is 0x5C, a backslash only in ASCII.
+        {"ja_JP.UTF-8", "セットアップ/表示ソフト.exe",
+         ".\\\x83Z\x83" "b\x83g\x83" "A\x83" "b\x83v\\\x95\x5C\x8E\xA6\x83\x5C\x83t\x83g.exe",
+         "セットアップ/表示ソフト.exe"},
+        // A name that exists nowhere is the UTF-8 name a new file gets.
+        {"fr_FR.UTF-8", "docs/Übersicht.pdf", "docs\\\xE9t\xE9.txt", "docs/été.txt"},
+        {"ja_JP.UTF-8", "x", "\x94\x5C\\a", "能/a"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.written);
+        ScopedEnv locale("LC_ALL", row.locale);
+        TempDir disc;
+        disc.write(row.onDisc, row.onDisc);
+        ChangeDir cd(disc.path());
+        if (row.onDisc == row.found) {
+            OFSTRUCT info;
+            HFILE file = OpenFile(row.written.c_str(), &info, OF_READ);
+            ASSERT_NE(file, HFILE_ERROR);
+            char content[64] = {};
+            _lread(file, content, sizeof content - 1);
+            _lclose(file);
+            EXPECT_EQ(content, row.onDisc);
+        } else {
+            HANDLE file = CreateFileA(row.written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                fs::create_directories(fs::path(disc.file(row.found)).parent_path());
+                file = CreateFileA(row.written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            }
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            CloseHandle(file);
+            EXPECT_TRUE(fs::exists(disc.file(row.found)));
+        }
+    }
+}
+
+// The current folder, the full path names and OpenFile's path come back in the ANSI code page. A
+// folder whose name has no ANSI form comes back with '?' for what the code page lacks, and the
+// program's paths built on that text still lead there: the folder itself, a file below it, and
+// the recovery's join ".\" of folder and command.
+TEST_F(Files, NamesComeBackInTheAnsiCodePage) {
+    ScopedEnv locale("LC_ALL", "de_DE.UTF-8");
+    dir_.write("Übersicht/liesmich.txt", "x");
+    dir_.write("Пользователь/disc/liesmich.txt", "x");
+    {
+        ChangeDir cd(Native("Übersicht"));
+        char buffer[1024];
+        ASSERT_GT(GetCurrentDirectoryA(sizeof buffer, buffer), 0u);
+        std::string cwd = buffer;
+        EXPECT_EQ(cwd.substr(cwd.size() - 10), "/\xDC" "bersicht");
+        EXPECT_EQ(FullPath("liesmich.txt"), cwd + "/liesmich.txt");
+        OFSTRUCT info;
+        HFILE file = OpenFile((cwd + "\\liesmich.txt").c_str(), &info, OF_READ);
+        EXPECT_NE(file, HFILE_ERROR);
+        if (file != HFILE_ERROR) _lclose(file);
+        EXPECT_EQ(info.szPathName, cwd + "/liesmich.txt");
+    }
+    ChangeDir cd(Native("Пользователь/disc"));
+    char buffer[1024];
+    ASSERT_GT(GetCurrentDirectoryA(sizeof buffer, buffer), 0u);
+    std::string cwd = buffer;
+    EXPECT_EQ(cwd.substr(cwd.size() - 18), "/" + std::string(12, '?') + "/disc");
+    for (const std::string& name : {cwd + "\\liesmich.txt", cwd + ".\\liesmich.txt"}) {
+        SCOPED_TRACE(name);
+        OFSTRUCT info;
+        HFILE file = OpenFile(name.c_str(), &info, OF_READ);
+        EXPECT_NE(file, HFILE_ERROR);
+        if (file != HFILE_ERROR) _lclose(file);
+    }
+    ChangeDir elsewhere(dir_.path());
+    EXPECT_TRUE(SetCurrentDirectoryA(cwd.c_str()));
+    EXPECT_EQ(fs::current_path().string(), Native("Пользователь/disc"));
+}
 #endif
 
 TEST_F(Files, FullPathNameSizeRulesAndFilePart) {

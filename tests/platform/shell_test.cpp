@@ -1,6 +1,7 @@
 // ShellExecuteA on the real desktop: programs and scripts started in a temporary folder (a file
 // they write proves the start and holds the arguments they got), documents, folders and URLs
 // handed to a fake xdg-open, the Win32 result codes, and reaping.
+#include "address.h"
 #include "winapi.h"
 
 #include "support/scripted_desktop.h"
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -302,7 +304,12 @@ TEST_F(ShellTest, DocumentsFoldersAndUrlsGoToXdgOpen) {
         {dir.path().c_str(), dir.path()},
         {"https://example.com/a b?q=$(touch pwned)&x=|",
          "https://example.com/a b?q=$(touch pwned)&x=|"},
+        // Every address, not only those with "//", in UTF-8; an ANSI file name found in UTF-8.
+        {"mailto:support@example.com?subject=Caf\xE9", "mailto:support@example.com?subject=Café"},
+        {"ms-settings:display", "ms-settings:display"},
+        {".\\\xDC" "bersicht.pdf", dir.file("Übersicht.pdf")},
     };
+    dir.write("Übersicht.pdf", "%PDF");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         fs::remove(record);
@@ -311,6 +318,38 @@ TEST_F(ShellTest, DocumentsFoldersAndUrlsGoToXdgOpen) {
         EXPECT_EQ(Recorded(), (std::vector<std::string>{opener, dir.path(), row.expected}));
     }
     EXPECT_FALSE(fs::exists(dir.file("pwned")));
+}
+
+// One rule, which the checker follows too: a scheme of two characters or more, the first a
+// letter, then a colon. A drive letter is not a scheme.
+TEST(ShellAddress, SchemesAreAddressesAndDrivesAreNot) {
+    const struct {
+        const char* text;
+        bool address;
+    } rows[] = {
+        {"http://example.com", true}, {"mailto:a@example.com", true}, {"ms-settings:", true},
+        {"svn+ssh://host/x", true},  {"x-1.2:y", true},              {"C:\\setup.exe", false},
+        {"c:setup.exe", false},      {"1ab:x", false},               {"ab", false},
+        {".\\http:x", false},      {"", false},                    {"h\xE9:x", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(IsAddress(row.text, std::strlen(row.text)), row.address);
+    }
+}
+
+// A parameter that names an existing file as a Windows path (the recovery's "<folder>.\<name>")
+// reaches the program as the native path; other parameters in UTF-8.
+TEST_F(ShellTest, ParametersReachTheProgramNativeAndInUtf8) {
+    std::string script = WriteExecutable(dir, "recorder.sh", RecorderScript(record));
+    dir.write("Données/lisez-moi.txt", "x");
+    char folder[512];
+    ASSERT_GT(GetCurrentDirectoryA(sizeof folder, folder), 0u);
+    std::string parameters = std::string(folder) + ".\\Donn\xE9" "es\\lisez-moi.txt caf\xE9 a\\b";
+    ASSERT_GT(Launch("recorder.sh", parameters.c_str()), 32);
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{script, dir.path(),
+                                                    dir.file("Données/lisez-moi.txt"), "café",
+                                                    "a\\b"}));
 }
 
 TEST_F(ShellTest, ChildGetsTheEnvironmentButNoDescriptors) {

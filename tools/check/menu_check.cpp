@@ -6,6 +6,7 @@
 #include "menu/tree.h"
 #include "state/format.h"
 #include "state/screen_state.h"
+#include "address.h"
 
 #include <algorithm>
 #include <cctype>
@@ -113,16 +114,6 @@ static const char* NearCommandWord(std::string_view value) {
     return nullptr;
 }
 
-// "scheme:..." with a scheme of two or more characters (one letter and a colon is a drive).
-static bool IsAddress(std::string_view value) {
-    size_t n = 0;
-    while (n < value.size() &&
-           (std::isalnum(static_cast<unsigned char>(value[n])) || std::strchr("+-.", value[n])))
-        n++;
-    return n >= 2 && n < value.size() && value[n] == ':' &&
-           std::isalpha(static_cast<unsigned char>(value[0]));
-}
-
 // A path of the user's machine rather than of the medium: a drive or a network share.
 static bool IsOutsideMedium(std::string_view value) {
     return value.compare(0, 2, "\\\\") == 0 ||
@@ -214,7 +205,8 @@ static void CheckCommand(FileReport* report, Lookups* lookups, const MenuNode* i
         AddWarning(report, ValueLine(*report, item, kKeyExecFile32), "command-word",
                    name() + " is not the command word " + word + rule +
                        ": the launcher looks for a file of that name");
-    } else if (!IsAddress(value) && !IsOutsideMedium(value) && !LookUpCommand(lookups, value)) {
+    } else if (!IsAddress(value.data(), value.size()) && !IsOutsideMedium(value) &&
+               !LookUpCommand(lookups, value)) {
         AddWarning(report, ValueLine(*report, item, kKeyExecFile32), "missing-file",
                    name() +
                        " does not exist: clicking the item shows the [ERROR] Error4 message and "
