@@ -43,6 +43,13 @@ const std::string kPicture = "160x140 picture";
 const std::string kNoMenu = "the launcher shows \"can't find ini file\" and ends";
 const std::string kMissing =
     "does not exist: clicking the item shows the [ERROR] Error4 message and a file dialog";
+// ASCII text as UTF-16 in little-endian order, without a byte order mark.
+std::string Utf16(const std::string& text) {
+    std::string bytes;
+    for (char c : text) bytes += std::string(1, c) + '\0';
+    return bytes;
+}
+
 const std::string kUtf8 =
     "the launcher reads the file in the ANSI code page (Windows-1252 for Western languages), where "
     "these bytes are 2 characters; save the file as Windows-1252 (ANSI)";
@@ -60,10 +67,13 @@ const std::vector<Case>& Cases() {
          {{"inst.ini", 0, "", true}},
          "medium/inst.ini: error: there is no locator file inst.ini: " + kNoMenu + "\n"},
         {"a language whose file is missing",
-         {{"inst.ini", 4, "fra=.\\fra.ini"}},
-         "medium/inst.ini:4: error: language fra: \".\\fra.ini\" cannot be opened: for users of "
+         {{"inst.ini", 8, "fra=.\\fra.ini"}},
+         "medium/inst.ini:8: error: language fra: \".\\fra.ini\" cannot be opened: for users of "
          "this language " +
-             kNoMenu + "\n"},
+             kNoMenu +
+             "\nmedium/inst.ini:8: note: language fr is named as fra but not as frc (fr_CA), frb "
+             "(fr_BE), frs (fr_CH), frl (fr_LU), frm (fr_MC): those users get the enu fallback "
+             "\".\\enu.ini\"\n"},
         {"no enu entry",
          {{"inst.ini", 2, "eng=.\\enu.ini"}},
          "medium/inst.ini:1: warning: [LocalIniFileRef] has no enu entry: for users of a language "
@@ -178,7 +188,7 @@ const std::vector<Case>& Cases() {
          ".\\enu.ini:35: note: ERROR: line 2 Too many [main] section\n"},
         {"a language item that leads to the file in use",
          {{"enu.ini", 35, "ExecFile16=.\\ENU.ini"}},
-         ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\ENU.ini\" is the file in use: "
+         ".\\enu.ini:35: note: [Deutsch] ExecFile16 \".\\ENU.ini\" is the file in use: "
          "clicking the item does nothing\n"},
 
         // Layout, on the 160 x 140 pictures.
@@ -251,10 +261,10 @@ const std::vector<Case>& Cases() {
          {{"enu.ini", 13, "Explain=0,0,Installs the caf\xC3\xA9.,Arial,0,12,0,FFFFFF"}},
          ".\\enu.ini:13: warning: text in UTF-8 (bytes C3 A9 for U+00E9): " + kUtf8 + "\n"},
         {"UTF-8 in a comment", {{"enu.ini", 13, "; Caf\xC3\xA9"}}, ""},
-        {"UTF-8 bytes in a Japanese file",
-         {{"inst.ini", 4, "jpn=.\\jpn.ini"},
+        {"Shift_JIS text that holds UTF-8 sequences in a Japanese file",
+         {{"inst.ini", 8, "jpn=.\\jpn.ini"},
           {"jpn.ini", -1, "enu.ini"},
-          {"jpn.ini", 13, "Explain=0,0,\xE3\x81\x82,Arial,0,12,0,FFFFFF"}},
+          {"jpn.ini", 13, "Explain=0,0,\x89\xE6\x91\x9C,Arial,0,12,0,FFFFFF"}},
          ""},
         {"a byte order mark",
          {{"enu.ini", 1, "\xEF\xBB\xBF[Main]"}},
@@ -339,6 +349,52 @@ const std::vector<Case>& Cases() {
          ".\\deu.ini:12: error: The format of ITEMNAME item in [SETUP] section isn't correct\n"
          ".\\deu.ini:12: note: 9 fields where 8 are expected: an unescaped comma in the text? "
          "Write it \\,\n"},
+        // The file as the launcher reads it.
+        {"a key given twice", {{"enu.ini", 10, "ItemColor=00FFFF\r\nExit=10,120,Quit,Arial,1,16,8,FFFFFF"}}, ".\\enu.ini:11: warning: [Main] Exit is given a second time (first at line 6): the launcher reads the first, so this value changes nothing\n"},
+        {"an ErrorTitle the launcher cuts", {{"enu.ini", 37, "ErrorTitle=Product installation menu"}}, ".\\enu.ini:37: warning: [ERROR] ErrorTitle has 25 characters: the launcher keeps the first 19, \"Product installatio\"\n"},
+        {"an escape in the window title", {{"enu.ini", 2, "WindowTitle=Product\\, tools"}}, ".\\enu.ini:2: warning: [Main] WindowTitle holds \\,, which only the text field of a text element reads as an escape: the backslash shows as written; a plain comma fails the checks here: word the text without one\n"},
+        {"a line longer than the checks read as one",
+         {{"enu.ini", 10, "ItemColor=00FFFF\r\n; " + std::string(1100, 'x')}}, ".\\enu.ini:12: error: The " + std::string(78, 'X') + " KeyWord in [MAIN] section missing '=' \n"
+         ".\\enu.ini:11: warning: a line of 1102 characters: the launcher's checks read the first 1023 as one line and the rest as further lines, so the lines after it are checked under other numbers and the file's last lines are not checked; make the line shorter\n"
+         ".\\deu.ini:35: warning: [English] ExecFile16 \".\\enu.ini\" fails the launcher's checks (1 entry): clicking the item shows them and keeps this menu\n"
+         ".\\deu.ini:35: note: ERROR: line 12 The " + std::string(78, 'X') + " KeyWord in [MAIN] section missing '=' \n"},
+        {"a UTF-16 locator file without a byte order mark",
+         {{"inst.ini", 0, Utf16("[LocalIniFileRef]\r\nenu=.\\enu.ini\r\n")}}, "medium/inst.ini: error: [LocalIniFileRef] names no definition file: the launcher shows \"can't find ini file\" and ends\n"
+         "medium/inst.ini:1: warning: the file is in UTF-16 without a byte order mark: the launcher reads it as ANSI text, where every other byte is a zero byte, and finds no entry; save it as Windows-1252 (ANSI)\n"},
+        {"a UTF-16 definition file",
+         {{"deu.ini", 0, "\xFF\xFE" + Utf16("[Main]\r\nExit=10,120,Exit,Arial,1,16,8,FFFFFF\r\n")}}, ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\deu.ini\" fails the launcher's checks (1 entry): clicking the item shows them and keeps this menu\n"
+         ".\\enu.ini:35: note: ERROR: line 3 can't find [main] section\n"
+         ".\\deu.ini:3: error: can't find [main] section\n"
+         ".\\deu.ini:1: warning: the file is in UTF-16: the launcher reads menu files byte by byte in the ANSI code page, where every other byte is a zero byte; save the file as Windows-1252 (ANSI)\n"},
+        {"a locator file without its header", {{"inst.ini", 1, "; languages"}}, "medium/inst.ini:1: error: inst.ini has no [LocalIniFileRef] section header: the launcher finds no definition file and shows \"can't find ini file\"\n"},
+        // Languages.
+        {"a code no launcher looks up", {{"inst.ini", 8, "fr=.\\enu.ini"}}, "medium/inst.ini:8: warning: language code \"fr\" is none that a launcher looks up (they look up Windows' three-letter abbreviations such as enu, deu, fra): no user gets this entry; write fra (and frc, frb, frs, frl, frm for the language's other locales)\n"},
+        {"codes that leave no entry a launcher finds",
+         {{"inst.ini", 0, "[LocalIniFileRef]\r\nen=.\\enu.ini\r\nde=.\\deu.ini\r\n"}}, "medium/inst.ini:1: warning: [LocalIniFileRef] has no enu entry: for users of a language it does not list the launcher shows \"can't find ini file\" and ends\n"
+         "medium/inst.ini:1: error: no entry of [LocalIniFileRef] has a code that a launcher looks up, and there is no enu entry: no user gets a menu\n"
+         "medium/inst.ini:2: warning: language code \"en\" is none that a launcher looks up (they look up Windows' three-letter abbreviations such as enu, deu, fra): no user gets this entry; write enu (and eng, ena, enc, enz, eni, ens for the language's other locales)\n"
+         "medium/inst.ini:3: warning: language code \"de\" is none that a launcher looks up (they look up Windows' three-letter abbreviations such as enu, deu, fra): no user gets this entry; write deu (and dea, des, del, dec for the language's other locales)\n"
+         ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\deu.ini\" is named by no language code in inst.ini: its users start in another language's menu\n"
+         ".\\deu.ini:35: warning: [English] ExecFile16 \".\\enu.ini\" is named by no language code in inst.ini: its users start in another language's menu\n"},
+        {"a language file that no code names",
+         {{"fra.ini", -1, "deu.ini"}, {"enu.ini", 35, "ExecFile16=.\\fra.ini"}}, ".\\enu.ini:35: warning: [Deutsch] ExecFile16 \".\\fra.ini\" is named by no language code in inst.ini: its users start in another language's menu\n"},
+        {"a Japanese character that ends in a backslash before a comma",
+         {{"inst.ini", 8, "jpn=.\\jpn.ini"},
+          {"jpn.ini", -1, "enu.ini"},
+          {"jpn.ini", 12, "ItemName=10,30,\x82\xC8\x82\xA2\x8B\x40\x94\x5C,Arial,1,16,8,FFFFFF"}},
+         ".\\jpn.ini:12: error: The format of ITEMNAME item in [SETUP] section isn't correct\n"
+         ".\\jpn.ini:12: note: 7 fields where 8 are expected: a text element is x,y,text,font,style,height,width,colour\n"
+         ".\\jpn.ini:12: note: in code page 932 (Shift_JIS) the character of bytes 94 5C ends in the byte of a backslash, so the checks read it and the comma after it as an escaped comma and the value has a field too few: use another word there, or put a blank before the comma\n"},
+        {"Czech text in its own code page",
+         {{"inst.ini", 8, "csy=.\\csy.ini"},
+          {"csy.ini", -1, "enu.ini"},
+          {"csy.ini", 13, "Explain=0,0,\xCC\x8A,Arial,0,12,0,FFFFFF"}},
+         ""},
+        {"Czech text in UTF-8",
+         {{"inst.ini", 8, "csy=.\\csy.ini"},
+          {"csy.ini", -1, "enu.ini"},
+          {"csy.ini", 13, "Explain=0,0,P\xC5\x99\xC3\xADli\xC5\xA1,Arial,0,12,0,FFFFFF"}},
+         ".\\csy.ini:13: warning: text in UTF-8 (bytes C5 99 for U+0159): the launcher reads this file in Windows-1250 (Central European ANSI), the code page of its language in inst.ini; save the file in that code page\n"},
     };
     return cases;
 }
@@ -365,7 +421,8 @@ TEST_P(MediumCheck, GivesItsFindingsAtTheirLines) {
     EXPECT_EQ(run.err, "");
     bool errors = c.findings.find(": error: ") != std::string::npos;
     EXPECT_EQ(run.status, errors ? 1 : 0);
-    EXPECT_EQ(Check(dir, "--strict " + c.args).status, c.findings.empty() ? 0 : 1);
+    bool warnings = errors || c.findings.find(": warning: ") != std::string::npos;
+    EXPECT_EQ(Check(dir, "--strict " + c.args).status, warnings ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MediumCheck, ::testing::Range<size_t>(0, Cases().size()),
@@ -450,7 +507,9 @@ TEST_F(MediumCheckForms, JsonGivesFindingsWithTheirLinesAndWhetherTheMenuShows) 
     EXPECT_EQ(
         objects[0],
         "{\"file\":\"medium/inst.ini\",\"locator\":true,\"languages\":[{\"code\":\"enu\","
-        "\"file\":\".\\\\enu.ini\"},{\"code\":\"deu\",\"file\":\".\\\\deu.ini\"}],\"warnings\":[],"
+        "\"file\":\".\\\\enu.ini\"},{\"code\":\"deu\",\"file\":\".\\\\deu.ini\"},{\"code\":\"dea\","
+        "\"file\":\".\\\\deu.ini\"},{\"code\":\"des\",\"file\":\".\\\\deu.ini\"},{\"code\":\"del\","
+        "\"file\":\".\\\\deu.ini\"},{\"code\":\"dec\",\"file\":\".\\\\deu.ini\"}],\"warnings\":[],"
         "\"findings\":[]}");
     // The English file passes the launcher's checks, but the launcher would not show it.
     EXPECT_EQ(objects[1].rfind("{\"file\":\".\\\\enu.ini\",\"passed\":true,", 0), 0u) << objects[1];
@@ -475,6 +534,47 @@ TEST_F(MediumCheckForms, JsonGivesFindingsWithTheirLinesAndWhetherTheMenuShows) 
                       "\"notes\":[\"the value \\\"00FFFF0\\\" has 7 characters"),
         std::string::npos)
         << note.out;
+}
+
+// --languages: every code a launcher looks up, the file its users get, the enu fallback marked.
+TEST_F(MediumCheckForms, LanguagesTellWhoGetsWhichFile) {
+    ToolRun demo = Check(dir_, "--languages '" INIMENU_TEST_DATA "/../../examples/demo'");
+    EXPECT_EQ(demo.status, 0);
+    EXPECT_EQ(demo.err, "");
+    EXPECT_EQ(demo.out.rfind("code  locale  file\n"
+                             "enu   en      .\\enu.ini\n"
+                             "eng   en_GB   .\\enu.ini\n"
+                             "ena   en_AU   .\\enu.ini  (enu fallback)\n",
+                             0),
+              0u)
+        << demo.out;
+    for (const char* row : {"\ndeu   de      .\\deu.ini\n", "\ndea   de_AT   .\\deu.ini\n",
+                            "\ndec   de_LI   .\\deu.ini\n", "\nfra   fr      .\\enu.ini  (enu fallback)\n",
+                            "\njpn   ja      .\\enu.ini  (enu fallback)\n"})
+        EXPECT_NE(demo.out.find(row), std::string::npos) << row;
+
+    // Five languages, one of whose files is missing, and the English file for British users only.
+    ToolRun five = Run({{"inst.ini", 0,
+                         "[LocalIniFileRef]\r\nenu=.\\enu.ini\r\ndeu=.\\deu.ini\r\nfra=.\\fra.ini\r\n"
+                         "jpn=.\\jpn.ini\r\ncsy=.\\csy.ini\r\nfrc=\r\n"},
+                        {"jpn.ini", -1, "enu.ini"},
+                        {"csy.ini", -1, "deu.ini"}},
+                       "--languages medium");
+    EXPECT_EQ(five.status, 0);
+    for (const char* row :
+         {"\nenu   en      .\\enu.ini\n", "\ndeu   de      .\\deu.ini\n",
+          "\ndes   de_CH   .\\enu.ini  (enu fallback)\n",
+          "\nfra   fr      .\\fra.ini  (cannot be opened: \"can't find ini file\")\n",
+          "\nfrc   fr_CA   .\\enu.ini  (enu fallback)\n", "\njpn   ja      .\\jpn.ini\n",
+          "\ncsy   cs      .\\csy.ini\n", "\nplk   pl      .\\enu.ini  (enu fallback)\n"})
+        EXPECT_NE(five.out.find(row), std::string::npos) << row << five.out;
+    size_t rows = 0;
+    for (char c : five.out) rows += c == '\n';
+    EXPECT_GT(rows, 60u);  // every code, not only those inst.ini names
+
+    ToolRun none = Run({{"inst.ini", 0, "[LocalIniFileRef]\r\ndeu=.\\deu.ini\r\n"}}, "--languages medium");
+    EXPECT_NE(none.out.find("\nenu   en      (none: \"can't find ini file\")\n"), std::string::npos)
+        << none.out;
 }
 
 }  // namespace

@@ -217,6 +217,14 @@ TEST_F(PreviewTool, RendersEveryScreenOfAMedium) {
          "sub-menu on the picture in use\n");
     EXPECT_TRUE(fs::exists(dir_.file("broken/enu-Tools.png")));
     EXPECT_TRUE(fs::exists(dir_.file("broken/deu-Tools-hover-exit.png")));
+
+    // A file that only a language item leads to is rendered too, under its file name.
+    Write({{"fra.ini", -1, "deu.ini"}, {"enu.ini", 35, "ExecFile16=.\\fra.ini"}});
+    ToolRun reached = Preview("--out reached medium");
+    EXPECT_EQ(reached.status, 0) << reached.err;
+    EXPECT_TRUE(fs::exists(dir_.file("reached/fra.png")));
+    EXPECT_TRUE(fs::exists(dir_.file("reached/fra-Tools-hover-exit.png")));
+    EXPECT_TRUE(fs::exists(dir_.file("reached/deu.png")));
 }
 
 }  // namespace

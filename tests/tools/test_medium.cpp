@@ -86,7 +86,10 @@ std::string MediumPicture(int width, int height) {
 }
 
 TestMedium::TestMedium() {
-    files["inst.ini"] = "[LocalIniFileRef]\r\nenu=.\\enu.ini\r\ndeu=.\\deu.ini\r\n";
+    // German for each of its locales (lines 3 to 7), so that no German user gets the English menu.
+    files["inst.ini"] =
+        "[LocalIniFileRef]\r\nenu=.\\enu.ini\r\ndeu=.\\deu.ini\r\ndea=.\\deu.ini\r\n"
+        "des=.\\deu.ini\r\ndel=.\\deu.ini\r\ndec=.\\deu.ini\r\n";
     files["enu.ini"] = Join(kEnglish);
     files["deu.ini"] = Join(German());
     files["top.bmp"] = MediumPicture(160, 140);

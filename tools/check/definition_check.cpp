@@ -1,8 +1,8 @@
 #include "check/definition_check.h"
 
+#include "check/file_rules.h"
 #include "check/format_note.h"
 #include "check/menu_check.h"
-#include "check/text_scan.h"
 #include "format/section_match.h"
 #include "menu/tree.h"
 #include "state/format.h"
@@ -28,7 +28,7 @@ static void TakeLog(FileReport* report) {
 
 // Notes on the format errors (105 to 109): the validator's own slots say where each line stands
 // in the file, so that the value is read as written, not as the checks' upper-cased copy.
-static void AddFormatNotes(FileReport* report, const char* path) {
+static void AddFormatNotes(FileReport* report, const char* path, unsigned codePage) {
     bool any = false;
     for (const LogEntry& e : report->log)
         any = any || (e.code >= kErrorBadNumber && e.code <= kErrorTooFewFields);
@@ -46,6 +46,8 @@ static void AddFormatNotes(FileReport* report, const char* path) {
         if (equals == std::string::npos) continue;
         std::string note = FormatNote(text.substr(0, equals), text.substr(equals + 1), e.code);
         if (!note.empty()) e.notes.push_back(note);
+        if (e.code == kErrorTooFewFields) note = DoubleByteCommaNote(text.substr(equals + 1), codePage);
+        if (e.code == kErrorTooFewFields && !note.empty()) e.notes.push_back(note);
     }
     ReleaseDefinitionLines();
 }
@@ -110,9 +112,9 @@ FileReport CheckDefinitionFile(const std::string& name, const std::string& path,
     if (report.outcome > ValidationFatal) return report;
 
     ReadLineIndex(path.c_str(), &report.lines);
-    for (const ByteWarning& w : ScanBytes(report.lines, options.utf8))
-        AddWarning(&report, w.line, w.kind, w.text);
-    AddFormatNotes(&report, path.c_str());
+    for (const FileFinding& f : DefinitionFileRules(report.lines, options.codePage))
+        AddWarning(&report, f.line, f.kind, f.text);
+    AddFormatNotes(&report, path.c_str(), options.codePage);
     if (options.pathWarning)
         CheckDirectoryPart(&report, 0, "definition path \"" + path + "\"", path);
     for (const LogEntry& e : report.log) {

@@ -10,7 +10,7 @@
 
 struct DefinitionOptions {
     bool pathWarning;  // warn when path has no directory part (the path was named by the user)
-    bool utf8;         // warn about UTF-8 text (not for languages of double-byte code pages)
+    unsigned codePage;  // the code page of the file's language (check/language_rules.h)
 };
 
 // Checks the definition file path, named name in the output. The menu tree of a file that passed

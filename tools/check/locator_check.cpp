@@ -1,17 +1,11 @@
 #include "check/locator_check.h"
 
+#include "check/file_rules.h"
+#include "check/language_rules.h"
 #include "check/lookup.h"
 #include "check/outside_check.h"
 #include "state/format.h"
 
-static const char* const kDoubleByteCodes[] = {"jpn", "kor", "chs", "cht", "zhh", "zhi", "zhm"};
-
-bool DoubleByteLanguage(const std::string& code) {
-    for (const char* known : kDoubleByteCodes) {
-        if (lstrcmpiA(code.c_str(), known) == 0) return true;
-    }
-    return false;
-}
 
 static const char kNoDefinition[] = "the launcher shows \"can't find ini file\" and ends";
 
@@ -30,6 +24,21 @@ static void CheckEntry(FileReport* report, const LocatorEntry& entry) {
     CheckDirectoryPart(report, line, "definition path \"" + entry.path + "\"", entry.path);
 }
 
+// The findings about the codes of the entries, each at its entry's line.
+static void CheckLocatorCodes(FileReport* report) {
+    for (const LanguageFinding& f : CheckLanguageCodes(report->languages)) {
+        int line = f.entry < 0 ? LineOfSection(report->lines, kLocatorSection)
+                               : LineOfKey(report->lines, kLocatorSection,
+                                           report->languages[f.entry].code.c_str());
+        if (f.level == LanguageFinding::Error)
+            AddError(report, line, f.kind, f.text);
+        else if (f.level == LanguageFinding::Warning)
+            AddWarning(report, line, f.kind, f.text);
+        else
+            AddNote(report, line, f.kind, f.text);
+    }
+}
+
 FileReport CheckLocator(const std::string& name) {
     FileReport report;
     report.name = name;
@@ -42,20 +51,27 @@ FileReport CheckLocator(const std::string& name) {
     }
     report.languages = ReadLocatorEntries();
     int header = LineOfSection(report.lines, kLocatorSection);
+    for (const FileFinding& f : LocatorFileRules(report.lines)) {
+        if (f.error)
+            AddError(&report, f.line, f.kind, f.text);
+        else
+            AddWarning(&report, f.line, f.kind, f.text);
+    }
     bool fallback = false;
     for (const LocatorEntry& entry : report.languages) {
         fallback = fallback ||
                    (lstrcmpiA(entry.code.c_str(), kFallbackLanguage) == 0 && !entry.path.empty());
     }
-    if (report.languages.empty()) {
+    if (report.languages.empty() && (header || LooksUtf16(report.lines.bytes))) {
         AddError(&report, header, "locator",
                  std::string("[LocalIniFileRef] names no definition file: ") + kNoDefinition);
-    } else if (!fallback) {
+    } else if (!fallback && !report.languages.empty()) {
         AddWarning(&report, header, "no-fallback",
                    "[LocalIniFileRef] has no enu entry: for users of a language it does not list "
                    "the launcher shows \"can't find ini file\" and ends");
     }
     for (const LocatorEntry& entry : report.languages) CheckEntry(&report, entry);
+    CheckLocatorCodes(&report);
     CheckOutsideLocator(&report);
     return report;
 }

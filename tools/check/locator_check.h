@@ -8,7 +8,3 @@
 
 // Checks the locator file, named name in the output; the report's languages are its entries.
 FileReport CheckLocator(const std::string& name);
-
-// Whether the language code is of a language with a double-byte code page (Japanese, Chinese,
-// Korean), whose characters can look like UTF-8.
-bool DoubleByteLanguage(const std::string& code);

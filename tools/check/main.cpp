@@ -5,6 +5,8 @@
 // when the launcher would not show a menu (or, with --strict, on any warning), 2 when a file
 // could not be read.
 #include "check/definition_check.h"
+#include "check/language_check.h"
+#include "check/language_rules.h"
 #include "check/locator_check.h"
 #include "check/lookup.h"
 #include "check/report.h"
@@ -31,6 +33,7 @@ enum OutputMode { OutputPlain, OutputJson, OutputGnu };
 struct Options {
     OutputMode mode = OutputPlain;
     bool strict = false;
+    bool languages = false;  // print who gets which file instead of checking
     std::string root;  // FILE mode's medium root; empty for the current folder
     std::vector<std::string> arguments;
 };
@@ -38,6 +41,7 @@ struct Options {
 static const char kUsage[] =
     "Usage: inimenu-check [--json | --gnu] [--strict] [--root DIR] FILE...\n"
     "       inimenu-check [--json | --gnu] [--strict] DIR...\n"
+    "       inimenu-check --languages DIR...\n"
     "Checks menu definition files exactly as the launcher does, without any dialog, and the\n"
     "medium they belong to: DIR is a medium's root, with inst.ini and the files it names.\n"
     "\n"
@@ -46,6 +50,7 @@ static const char kUsage[] =
     "  --gnu      FILE:LINE: error|warning|note: TEXT lines, for editors and CI annotations\n"
     "  --strict   any warning makes the exit status 1\n"
     "  --root DIR the medium's root for FILE arguments (default: the current folder)\n"
+    "  --languages  for each language code a launcher looks up, the file its users get\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -67,6 +72,8 @@ static int ParseArguments(int argc, char** argv, Options* options, bool* done) {
             options->mode = OutputGnu;
         } else if (std::strcmp(arg, "--strict") == 0) {
             options->strict = true;
+        } else if (std::strcmp(arg, "--languages") == 0) {
+            options->languages = true;
         } else if (std::strcmp(arg, "--root") == 0 && i + 1 < argc) {
             options->root = argv[++i];
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -128,11 +135,28 @@ static void Print(Run* run, const FileReport& report) {
     screenState.root = nullptr;
 }
 
+static bool Opens(const std::string& path) {
+    OFSTRUCT info;
+    HFILE file = OpenFile(path.c_str(), &info, OF_READ);
+    if (file == HFILE_ERROR) return false;
+    _lclose(file);
+    return true;
+}
+
 static void CheckFile(Run* run, const std::string& path, const std::string& name,
-                      const DefinitionOptions& options) {
+                      const DefinitionOptions& options,
+                      const std::vector<LocatorEntry>* entries = nullptr) {
     ResetScreenState();
     FileReport report = CheckDefinitionFile(name, path, options, &run->lookups);
+    if (entries) CheckUnlistedLanguages(&report, &run->lookups, *entries);
     Print(run, report);
+}
+
+// --languages DIR: who gets which file.
+static void PrintLanguages(Run* run, const std::string& folder) {
+    if (!EnterRoot(run, folder)) return;
+    if (run->options.arguments.size() > 1) std::printf("%s:\n", folder.c_str());
+    std::fputs(LanguageTable(ReadLocatorEntries(), Opens).c_str(), stdout);
 }
 
 // DIR: the locator file, then each definition file that it names and that can be opened, in the
@@ -149,14 +173,7 @@ static void CheckMedium(Run* run, const std::string& folder) {
         HFILE file = OpenFile(path.c_str(), &info, OF_READ);
         if (file == HFILE_ERROR) continue;  // an error of the locator file
         _lclose(file);
-        // UTF-8 text is not looked for when every language of the file has a double-byte code
-        // page, whose characters can look like UTF-8.
-        bool utf8 = false;
-        for (const LocatorEntry& e : entries) {
-            bool same = lstrcmpiA(e.path.c_str(), path.c_str()) == 0;
-            utf8 = utf8 || (same && !DoubleByteLanguage(e.code));
-        }
-        CheckFile(run, path, path, {false, utf8});
+        CheckFile(run, path, path, {false, DefinitionCodePage(entries, path)}, &entries);
     }
 }
 
@@ -169,10 +186,13 @@ int main(int argc, char** argv) {
     run.start = fs::current_path(error);
     run.current = run.start;
     for (const std::string& argument : run.options.arguments) {
-        if (!argument.empty() && fs::is_directory(run.start / argument, error)) {
+        if (run.options.languages) {
+            PrintLanguages(&run, argument);
+        } else if (!argument.empty() && fs::is_directory(run.start / argument, error)) {
             CheckMedium(&run, argument);
         } else if (EnterRoot(&run, run.options.root.empty() ? "." : run.options.root)) {
-            CheckFile(&run, argument, argument, {true, true});
+            CheckFile(&run, argument, argument,
+                      {true, DefinitionCodePage(ReadLocatorEntries(), argument)});
         }
     }
     return run.status;

@@ -142,8 +142,8 @@ static void CheckLanguageItem(FileReport* report, Lookups* lookups, const MenuNo
     std::string name = ValueName(item, kKeyExecFile16) + " " + Quoted(target);
     CheckDirectoryPart(report, line, name, target);
     if (lstrcmpiA(target.c_str(), screenState.definitionPath) == 0) {
-        AddWarning(report, line, "language",
-                   name + " is the file in use: clicking the item does nothing");
+        AddNote(report, line, "language",
+                name + " is the file in use: clicking the item does nothing");
         return;
     }
     const DefinitionLook& look = LookUpDefinition(lookups, target);

@@ -32,14 +32,24 @@ static bool Allowed(const LineIndex& lines, int line, const char* kind) {
     return words.find(" " + std::string(kind) + " ") != std::string::npos;
 }
 
-void AddWarning(FileReport* report, int line, const char* kind, const std::string& text,
-                std::vector<std::string> notes) {
+static void AddAllowable(FileReport* report, Severity severity, int line, const char* kind,
+                         const std::string& text, std::vector<std::string> notes) {
     if (line > 1 && Allowed(report->lines, line, kind)) return;
     auto [first, last] = report->findingsAt.equal_range(line);
     for (auto at = first; at != last; ++at) {
         if (report->findings[at->second].text == text) return;  // a section named by several items
     }
-    Add(report, SeverityWarning, line, kind, text, std::move(notes));
+    Add(report, severity, line, kind, text, std::move(notes));
+}
+
+void AddWarning(FileReport* report, int line, const char* kind, const std::string& text,
+                std::vector<std::string> notes) {
+    AddAllowable(report, SeverityWarning, line, kind, text, std::move(notes));
+}
+
+void AddNote(FileReport* report, int line, const char* kind, const std::string& text,
+             std::vector<std::string> notes) {
+    AddAllowable(report, SeverityNote, line, kind, text, std::move(notes));
 }
 
 bool HasFindings(const FileReport& report, Severity severity) {
@@ -74,7 +84,7 @@ static std::vector<const Finding*> InLineOrder(const FileReport& report) {
 }
 
 static const char* SeverityName(Severity severity) {
-    return severity == SeverityError ? "error" : "warning";
+    return severity == SeverityError ? "error" : severity == SeverityWarning ? "warning" : "note";
 }
 
 // "NAME:LINE: " or, for no single line, "NAME: ".

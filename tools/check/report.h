@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-enum Severity { SeverityError, SeverityWarning };
+enum Severity { SeverityError, SeverityWarning, SeverityNote };
 
 struct Finding {
     Severity severity;
@@ -52,6 +52,10 @@ void AddError(FileReport* report, int line, const char* kind, const std::string&
 // a comment "; inimenu-check: allow KIND ..." that names the kind.
 void AddWarning(FileReport* report, int line, const char* kind, const std::string& text,
                 std::vector<std::string> notes = {});
+
+// Adds a note of kind, which no exit status counts, as AddWarning adds a warning.
+void AddNote(FileReport* report, int line, const char* kind, const std::string& text,
+             std::vector<std::string> notes = {});
 
 // Whether the report holds an error of the medium check, a warning.
 bool HasFindings(const FileReport& report, Severity severity);

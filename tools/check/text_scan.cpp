@@ -7,9 +7,7 @@
 
 static bool Continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
-// The length of the well-formed UTF-8 sequence of two to four bytes at p (no overlong forms, no
-// surrogates, nothing above U+10FFFF), or 0; its code point in *code.
-static int Utf8Sequence(const unsigned char* p, const unsigned char* end, unsigned* code) {
+int Utf8Sequence(const unsigned char* p, const unsigned char* end, unsigned* code) {
     unsigned char c = p[0];
     int length = c >= 0xC2 && c <= 0xDF   ? 2
                  : c >= 0xE0 && c <= 0xEF ? 3

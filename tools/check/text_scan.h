@@ -18,3 +18,7 @@ struct ByteWarning {
 // whose characters can look like UTF-8) or the file has the mark; each line with a CR that no LF
 // follows.
 std::vector<ByteWarning> ScanBytes(const LineIndex& index, bool utf8);
+
+// The length of the well-formed UTF-8 sequence of two to four bytes at p (no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0; its code point in *code.
+int Utf8Sequence(const unsigned char* p, const unsigned char* end, unsigned* code);

@@ -1,5 +1,6 @@
 #include "common/medium.h"
 
+#include "menu/tree.h"
 #include "state/format.h"
 
 #include <cstring>
@@ -31,6 +32,24 @@ std::vector<std::string> DistinctDefinitions(const std::vector<LocatorEntry>& en
         if (!known) files.push_back(entry.path);
     }
     return files;
+}
+
+static void CollectLanguageItems(const MenuNode* menu, std::vector<const MenuNode*>* items) {
+    for (int i = 0; i < menu->childCount; i++) {
+        const MenuNode* child = menu->children[i];
+        if (!child) continue;
+        if (child->childCount > 0)
+            CollectLanguageItems(child, items);
+        else if (child->itemName[0] && child->execFile16[0] &&
+                 lstrcmpiA(child->execFile32, kCommandLanguage) == 0)
+            items->push_back(child);
+    }
+}
+
+std::vector<const MenuNode*> LanguageItems(const MenuNode* root) {
+    std::vector<const MenuNode*> items;
+    if (root) CollectLanguageItems(root, &items);
+    return items;
 }
 
 static const struct {

@@ -24,6 +24,11 @@ std::vector<LocatorEntry> ReadLocatorEntries(void);
 // in letter case are one file, as for Windows.
 std::vector<std::string> DistinctDefinitions(const std::vector<LocatorEntry>& entries);
 
+// The language items of the menu tree below root, in menu order: the drawn items whose
+// ExecFile32 is the command word language (in any letters) and that name an ExecFile16.
+struct MenuNode;
+std::vector<const MenuNode*> LanguageItems(const MenuNode* root);
+
 // Why a picture cannot be loaded, as a clause that follows "it" or a file name ("cannot be
 // opened", "is not a BMP file (it does not start with \"BM\")", ...); "" for PictureOk.
 const char* PictureFaultText(PictureFault fault);

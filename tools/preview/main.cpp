@@ -345,7 +345,8 @@ static void RenderMenu(ScreenRun* run, const std::string& name) {
 }
 
 // The screens of every definition file that inst.ini names, each under the first language code
-// that names it: CODE.png, CODE-hover-N.png, CODE-hover-exit.png, CODE-SECTION[-SECTION...].png.
+// that names it: CODE.png, CODE-hover-N.png, CODE-hover-exit.png, CODE-SECTION[-SECTION...].png;
+// then those of the files that only language items lead to, under their file names.
 static int RenderMedium(const fs::path& folder) {
     std::vector<LocatorEntry> entries = ReadLocatorEntries();
     if (entries.empty()) {
@@ -353,16 +354,25 @@ static int RenderMedium(const fs::path& folder) {
         return 1;
     }
     ScreenRun run{nullptr, folder, {}, true};
-    for (const std::string& definition : DistinctDefinitions(entries)) {
-        std::string code;
+    std::vector<std::string> definitions = DistinctDefinitions(entries);
+    for (size_t d = 0; d < definitions.size(); d++) {
+        std::string definition = definitions[d], code;
         for (const LocatorEntry& e : entries) {
             if (code.empty() && lstrcmpiA(e.path.c_str(), definition.c_str()) == 0) code = e.code;
         }
+        if (code.empty())  // a file reached through language items only
+            code = fs::path(definition.substr(definition.find_last_of("\\/:") + 1)).stem().string();
         run.window = StartMenu(definition);
         if (run.window)
             RenderMenu(&run, FileNamePart(code));
         else
             run.ok = false;
+        for (const MenuNode* item : LanguageItems(run.window ? screenState.root : nullptr)) {
+            bool known = false;
+            for (const std::string& file : definitions)
+                known = known || lstrcmpiA(file.c_str(), item->execFile16) == 0;
+            if (!known) definitions.push_back(item->execFile16);
+        }
         StopMenu(run.window);
     }
     return run.ok ? 0 : 1;
