@@ -497,12 +497,22 @@ BOOL WINAPI IsWindowEnabled(HWND window);
 BOOL WINAPI IsWindowVisible(HWND window);
 SHORT WINAPI GetKeyState(int virtualKey);  // sdlevent.cpp, with the keys
 
-// Accessibility events (focus.cpp): there is no accessibility bridge to tell them to.
+// Accessibility events (focus.cpp), given to the desktop's accessibility bridge when it is up
+// (a11y.cpp). The layer raises the system's own for its windows: EVENT_SYSTEM_FOREGROUND on
+// activation, EVENT_OBJECT_STATECHANGE (OBJID_WINDOW) from EnableWindow, EVENT_OBJECT_NAMECHANGE
+// (OBJID_WINDOW) from SetWindowTextA.
+#define EVENT_SYSTEM_FOREGROUND 0x0003
 #define EVENT_OBJECT_REORDER 0x8004
 #define EVENT_OBJECT_FOCUS 0x8005
 #define EVENT_OBJECT_STATECHANGE 0x800A
+#define EVENT_OBJECT_NAMECHANGE 0x800C
+#define OBJID_WINDOW ((LONG)0x00000000)
 #define OBJID_CLIENT ((LONG)0xFFFFFFFC)
 #define CHILDID_SELF 0
+#define ROLE_SYSTEM_CLIENT 0x0A
+#define ROLE_SYSTEM_STATICTEXT 0x29
+#define ROLE_SYSTEM_PUSHBUTTON 0x2B
+#define SELFLAG_TAKEFOCUS 0x1
 // The states of an accessible object, as Microsoft Active Accessibility numbers them.
 #define STATE_SYSTEM_UNAVAILABLE 0x00000001
 #define STATE_SYSTEM_FOCUSED 0x00000004
@@ -514,6 +524,36 @@ SHORT WINAPI GetKeyState(int virtualKey);  // sdlevent.cpp, with the keys
 #define STATE_SYSTEM_HASPOPUP 0x40000000
 
 void WINAPI NotifyWinEvent(DWORD event, HWND window, LONG objectId, LONG childId);
+
+// The accessible object a window answers WM_GETOBJECT (OBJID_CLIENT) with on this system: the
+// result is its address, with a reference for the caller (Release), or 0 for none. The calls and
+// their meaning are IAccessible's, with child ids as LONGs (CHILDID_SELF the object itself) and
+// texts in the program's ANSI code page, cut to size bytes. S_FALSE where there is nothing
+// (an empty text, no focus, a point outside), E_INVALIDARG for an id that names nothing,
+// E_FAIL for what the child does not do or cannot do now.
+typedef LONG HRESULT;
+#define S_OK ((HRESULT)0)
+#define S_FALSE ((HRESULT)1)
+#define E_FAIL ((HRESULT)0x80004005)
+#define E_INVALIDARG ((HRESULT)0x80070057)
+struct IAccessible {
+    virtual ULONG AddRef(void) = 0;
+    virtual ULONG Release(void) = 0;
+    virtual HRESULT get_accChildCount(LONG* count) = 0;
+    virtual HRESULT get_accRole(LONG child, LONG* role) = 0;
+    virtual HRESULT get_accName(LONG child, LPSTR text, int size) = 0;
+    virtual HRESULT get_accDescription(LONG child, LPSTR text, int size) = 0;
+    virtual HRESULT get_accDefaultAction(LONG child, LPSTR text, int size) = 0;
+    virtual HRESULT get_accState(LONG child, LONG* state) = 0;
+    virtual HRESULT get_accFocus(LONG* child) = 0;
+    virtual HRESULT accLocation(LONG* left, LONG* top, LONG* width, LONG* height, LONG child) = 0;
+    virtual HRESULT accHitTest(LONG x, LONG y, LONG* child) = 0;
+    virtual HRESULT accDoDefaultAction(LONG child) = 0;
+    virtual HRESULT accSelect(LONG flags, LONG child) = 0;
+
+protected:
+    ~IAccessible() = default;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Cursors, icons, capture (cursor.cpp)

@@ -11,11 +11,12 @@ what=${1:-build}
 
 build_pkgs="cmake make g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-crosextra-carlito
-  fonts-crosextra-caladea xfonts-base zenity xdg-utils"
+  fonts-crosextra-caladea xfonts-base zenity xdg-utils libatk1.0-dev libatk-bridge2.0-dev"
 medium_pkgs="$build_pkgs g++-mingw-w64-i686-posix xorriso python3"
 test_pkgs="$medium_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-droid-fallback
   python3-fonttools xvfb xdotool x11-apps x11-utils imagemagick python3 wine wine32:i386
   clang-14 libclang-rt-14-dev llvm-14 libinih-dev hyperfine icoutils zip unzip groff-base
+  dbus at-spi2-core python3-pyatspi
   strace time libx11-dev libxtst6"
 
 # Without Debian's tools: the same needs as programs (command names) and libraries (pkg-config
@@ -25,8 +26,8 @@ build_modules="sdl2 freetype2 fontconfig libpng"
 medium_commands="$build_commands i686-w64-mingw32-g++-posix i686-w64-mingw32-windres xorriso python3
   ldd readelf strip"
 test_commands="$medium_commands wine Xvfb xdotool xwininfo xprop import python3 clang++-14 groff
-  wrestool zip unzip llvm-cov-14 llvm-profdata-14"
-test_modules="$build_modules gtest gmock benchmark inih"
+  wrestool zip unzip llvm-cov-14 llvm-profdata-14 dbus-run-session"
+test_modules="$build_modules gtest gmock benchmark inih atk-bridge-2.0"
 
 case "$what" in
   build) pkgs=$build_pkgs commands=$build_commands modules=$build_modules ;;

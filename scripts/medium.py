@@ -9,7 +9,8 @@ folder for the root of a disc or stick and, with --image, as an ISO 9660 image w
   --check PROGRAM    inimenu-check: the menu folder is checked first, and the medium as it will be
                      after it is staged; errors refuse the medium
   --windows EXE      the Windows launcher, as inimenu.exe, and an autorun.inf that starts it
-  --linux PROGRAM    the Linux launcher, as inimenu, the SDL2 it loads in lib/, and autorun.sh
+  --linux PROGRAM    the Linux launcher, as inimenu, the SDL2 it loads in lib/, and autorun.sh;
+                     its accessibility plugin in lib/ too when it was built beside it
   --windows-file PATH FILE
                      what Windows gets at PATH of the medium instead of the menu's own file.
                      Without a Linux launcher it replaces that file; beside one, only the image's
@@ -48,6 +49,7 @@ JOLIET_NAME = 103   # UCS-2 characters of a name, with long Joliet names
 JOLIET_PATH = 239   # bytes of a path below the root: 2 a character and 1 a name, as Joliet counts
 VOLUME_ID = 32      # d-characters of an ISO 9660 volume ID
 SDL_NAME = "libSDL2-2.0.so.0"
+A11Y_NAME = "libinimenu-a11y.so"
 
 # What stays off the medium unless .mediumignore admits it again, as gitignore lines and why.
 DEFAULT_RULES = [
@@ -515,8 +517,16 @@ def linux_files(linux):
               "# On a stick that keeps no execute permissions (FAT), the system's loader starts "
               "it.\n"
               "exec %s ./inimenu\n" % loader).encode()
-    return [("inimenu", ("strip", linux), 0o555), ("autorun.sh", script, 0o555),
-            ("lib/" + SDL_NAME, sdl[0], 0o444)]
+    files = [("inimenu", ("strip", linux), 0o555), ("autorun.sh", script, 0o555),
+             ("lib/" + SDL_NAME, sdl[0], 0o444)]
+    # Screen readers reach the launcher through its plugin, loaded from lib/ when the system has
+    # the accessibility libraries it needs.
+    plugin = os.path.join(os.path.dirname(os.path.abspath(linux)), "lib", A11Y_NAME)
+    if os.path.isfile(plugin):
+        files.append(("lib/" + A11Y_NAME, ("strip", plugin), 0o444))
+    else:
+        say("no %s beside %s: the medium's Linux launcher has no accessibility" % (A11Y_NAME, linux))
+    return files
 
 
 def run(command, cwd=None):

@@ -58,9 +58,13 @@ void FOCUS_Activate(WND* window, int how, bool fromDesktop) {
         SendMessageA(oldH, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->minimized), LPARAM(newH));
     if (FOCUS_state.focus && WIN_TopLevel(FOCUS_state.focus) != window) FOCUS_SetFocusTo(nullptr);
     if (!old || !window) FOCUS_SendActivateApp(window != nullptr);
-    if (!WIN_Alive(window) || FOCUS_state.active != window) return;
+    if (!WIN_Alive(window) || FOCUS_state.active != window) {
+        if (!window) NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, nullptr, OBJID_WINDOW, CHILDID_SELF);
+        return;
+    }
     if (!fromDesktop) FOCUS_Raise(window);
     SendMessageA(newH, WM_ACTIVATE, MAKEWPARAM(how, window->minimized), LPARAM(oldH));
+    if (WIN_Alive(window)) NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, newH, OBJID_WINDOW, CHILDID_SELF);
 }
 
 // GetActiveWindow: the program's active top-level window; NULL while another program's is.
@@ -128,6 +132,7 @@ BOOL WINAPI EnableWindow(HWND window, BOOL enable) {
         EVENT_WindowEnabled(w);
     }
     if (WIN_Alive(w)) WIN_CallProc(w, WM_ENABLE, enable, 0);
+    if (WIN_Alive(w)) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, window, OBJID_WINDOW, CHILDID_SELF);
     return wasDisabled;
 }
 
@@ -137,11 +142,12 @@ BOOL WINAPI IsWindowEnabled(HWND window) {
     return w && w->enabled;
 }
 
-// NotifyWinEvent: tells accessibility tools that an object changed. SDL2 offers no accessibility
-// bridge, so nobody listens and nothing is sent (only a test's listener hears it); Win32 likewise
-// does nothing while no hook is set.
+// NotifyWinEvent: tells accessibility tools that an object changed: the accessibility plugin when
+// it runs (a11y.cpp), and a test's listener; nobody else, as Win32 sends nothing while no hook is
+// set.
 void WINAPI NotifyWinEvent(DWORD event, HWND window, LONG objectId, LONG childId) {
     if (FOCUS_state.listener) FOCUS_state.listener(event, window, objectId, childId);
+    A11Y_Event(event, window, objectId, childId);
 }
 
 void TEST_ListenWinEvents(TEST_WINEVENTPROC listener) { FOCUS_state.listener = listener; }

@@ -97,6 +97,7 @@ bool PLATFORM_Init(void) {
 // The windows go first: their destruction still sends messages and frees their device contexts
 // and menus. Then each family that follows the windows forgets its state.
 void PLATFORM_Shutdown(void) {
+    A11Y_Shutdown();
     WIN_Shutdown();
     FOCUS_Shutdown();
     PAINT_Shutdown();

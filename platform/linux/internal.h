@@ -37,6 +37,7 @@
 //   shell.cpp     SHELL_     ShellExecuteA and the children it starts
 //   desktop.cpp   DESKTOP_   the desktop in use (desktop.h)
 //   resource.cpp  RES_       the program's resources
+//   a11y.cpp      A11Y_      the accessibility plugin: loaded, told the events, in the wait
 //   testing.cpp   TEST_      the calls of testing.h
 //   entry.cpp                main() of the executables
 #pragma once
@@ -429,6 +430,17 @@ void WAIT_RemoveSource(const WAIT_SOURCE* source);
 // Returns how many of the caller's descriptors have revents (0 after a source or the timeout; a
 // signal also ends the wait early).
 int WAIT_Poll(pollfd* own, size_t count, int timeout);
+
+// Accessibility (a11y.cpp): the plugin that puts the program on the desktop's accessibility bus.
+// Looks for the plugin and starts it for window when it is the first top-level window to reach
+// the screen (PAINT_Present); nothing for later windows.
+void A11Y_WindowPresented(WND* window);
+// The plugin runs: a screen reader may be reading the program.
+bool A11Y_Running(void);
+// An accessibility event for the plugin (NotifyWinEvent).
+void A11Y_Event(DWORD event, HWND window, LONG objectId, LONG childId);
+// Takes the program off the bus (PLATFORM_Shutdown).
+void A11Y_Shutdown(void);
 
 // SDL events into messages (sdlevent.cpp).
 // Takes one waiting SDL event and turns it into messages (posted input, activation, invalidation);

@@ -2,7 +2,8 @@
 // then enabled, activated and repainted) and hands the box to the desktop; MSGBOX_Real shows it
 // with SDL's own box, with zenity when SDL cannot show one, and on stderr without a display. At a
 // drawing scale above 1 zenity comes first: SDL's X11 box draws with a fixed core font and fixed
-// sizes and cannot follow a factor, while zenity is told it (SCALE_HelperVariables).
+// sizes and cannot follow a factor, while zenity is told it (SCALE_HelperVariables). While the
+// accessibility plugin runs zenity comes first too: screen readers can read its box, not SDL's.
 #include "linux/desktop.h"
 #include "linux/internal.h"
 
@@ -370,7 +371,9 @@ int MSGBOX_Real(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int answer = t->closedId;
     WND* top = WIN_TopLevel(WIN_FromHandle(owner));
     int scale = top ? top->scale : SCALE_Current();
-    bool zenityFirst = scale > SCALE_ONE;
+    // zenity's box is on the accessibility bus, SDL's is not: while a screen reader may be reading
+    // the program, zenity comes first.
+    bool zenityFirst = scale > SCALE_ONE || A11Y_Running();
     if (MSGBOX_HaveDisplay()) {
         std::string fitted = MSGBOX_FitScreen(shown);
         if ((zenityFirst && MSGBOX_Zenity(fitted, caption, *t, type, scale, &answer)) ||

@@ -57,6 +57,7 @@ void PAINT_Present(WND* window) {
     SDL_Rect r{d.left, d.top, d.right - d.left, d.bottom - d.top};
     SDL_UpdateWindowSurfaceRects(window->sdl, &r, 1);
     PAINT_ExitAfterFirstPresent();
+    A11Y_WindowPresented(window);
 }
 
 void PAINT_DirtyAll(WND* window) {

@@ -310,6 +310,7 @@ void WIN_SetText(WND* window, const char* text) {
     window->title = text ? text : "";
     if (window->sdl) SDL_SetWindowTitle(window->sdl, CP_ToUtf8(window->title.c_str()).c_str());
     if (window->parent) InvalidateRect(WIN_Handle(window), nullptr, TRUE);
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, WIN_Handle(window), OBJID_WINDOW, CHILDID_SELF);
 }
 
 // SetWindowTextA and GetWindowTextA go through WM_SETTEXT and WM_GETTEXT, as for a window of the

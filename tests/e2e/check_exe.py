@@ -8,7 +8,8 @@
 - icon "SETUP" 32 by 32 with 16 colours, cursor 104 32 by 32 monochrome with its hot spot at
   (0, 0), and the dialog "AboutBox" as the program describes it;
 - the application manifest (resource 1 of type 24): run as the invoker, every Windows from Vista
-  to 10 and 11 supported, common controls 6, DPI unaware with GDI scaling;
+  to 10 and 11 supported, DPI unaware with GDI scaling, no common-controls dependency (a start
+  would pay for it); the boxes' manifest (resource 2 of type 24): common controls 6;
 - VERSIONINFO: the fixed file and product version are the project's version, the file is an
   application for 32-bit Windows, and the U.S. English string table (the one Translation names)
   gives the product name, description, versions and copyright Explorer shows.
@@ -162,6 +163,11 @@ def texts(root, path):
     return [element.text.strip() if element.text else "" for element in root.findall(path)]
 
 
+def dependencies_of(root):
+    return [dict(e.attrib) for e in root.findall(
+        "{0}dependency/{0}dependentAssembly/{0}assemblyIdentity".format("{%s}" % ASM_V1))]
+
+
 def check_manifest(exe, version):
     data = resource(exe, 24, 1)
     try:
@@ -180,10 +186,17 @@ def check_manifest(exe, version):
     check(levels == [("asInvoker", "false")], "requestedExecutionLevel is %r, not asInvoker" % levels)
     systems = {e.get("Id") for e in root.iter("{%s}supportedOS" % COMPATIBILITY)}
     check(systems == SUPPORTED_OS, "supportedOS ids %r" % sorted(systems))
-    dependencies = [dict(e.attrib) for e in root.findall(
-        "{0}dependency/{0}dependentAssembly/{0}assemblyIdentity".format("{%s}" % ASM_V1))]
-    check(any(all(d.get(k) == v for k, v in COMMON_CONTROLS.items()) for d in dependencies),
-          "no dependency on common controls 6: %r" % dependencies)
+    check(not dependencies_of(root), "the application manifest has dependencies: %r"
+          % dependencies_of(root))
+    try:
+        boxes = ElementTree.fromstring(resource(exe, 24, 2))
+    except ElementTree.ParseError as error:
+        check(False, "the boxes' manifest is not well-formed XML: %s" % error)
+        return
+    check(any(all(d.get(k) == v for k, v in COMMON_CONTROLS.items())
+              for d in dependencies_of(boxes)),
+          "the boxes' manifest has no dependency on common controls 6: %r"
+          % dependencies_of(boxes))
     settings = "{0}application/{0}windowsSettings/".format("{%s}" % ASM_V3)
     check(texts(root, settings + "{%s}dpiAware" % SETTINGS_2005) == ["false"],
           "dpiAware is not false")

@@ -17,6 +17,7 @@ import stat
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -1494,6 +1495,261 @@ def launcher_codepage_japanese(session):
     cp_exit(session, "40,420,終了,Arial,1,20,9,000000", "cp932")
 
 
+# -- what a Linux screen reader finds (AT-SPI) ------------------------------------------------------
+#
+# These scenarios run under dbus-run-session: the session's bus starts the accessibility bus and
+# the registry when the launcher and the reader first ask for them.
+
+class AtspiReader:
+    """The AT-SPI client (atspi_reader.py) in a process of its own, under Debian's own python3 for
+    which pyatspi is installed: call() sends one command and gives its JSON answer."""
+
+    def __init__(self, session):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_reader.py")
+        self.process = subprocess.Popen(["/usr/bin/python3", script], cwd=session.folder,
+                                        env=session.environment(), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
+        self.heard = []
+        self.answer(30)
+
+    def answer(self, timeout):
+        import json
+        import select
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        line = self.process.stdout.readline() if ready else b""
+        expect(line, "the AT-SPI client gave no answer")
+        answer = json.loads(line)
+        expect("error" not in answer, "the AT-SPI client: %s" % answer.get("error"))
+        return answer
+
+    def call(self, command, timeout=30):
+        self.process.stdin.write((command + "\n").encode())
+        self.process.stdin.flush()
+        return self.answer(timeout)
+
+    def close(self):
+        Reader.close(self)
+
+    def events(self, count, settle=0.4, timeout=10):
+        """The events heard from now until count of them have come and no more come for settle
+        seconds: (type, source's name) and, for children-changed, the child's name."""
+        got, deadline, quiet = [], time.monotonic() + timeout, None
+        while time.monotonic() < deadline:
+            new = self.call("events")["events"]
+            for e in new:
+                kind = e["type"].rstrip(":")
+                if kind.startswith("object:children-changed"):
+                    got.append((kind, e["child"]))
+                elif kind == "object:state-changed:focused":
+                    got.append((kind, e["source"], e["detail1"]))
+                else:
+                    got.append((kind, e["source"]))
+            if new:
+                quiet = None
+            elif len(got) >= count:
+                quiet = quiet or time.monotonic()
+                if time.monotonic() - quiet >= settle:
+                    break
+            time.sleep(0.05)
+        return got
+
+    def focus_names(self, count):
+        return [e[1] for e in self.events(count) if e[0] == "focus"]
+
+
+ATSPI_LABEL = ["enabled", "read only", "sensitive", "showing", "visible"]
+ATSPI_BUTTON = ["enabled", "focusable", "sensitive", "showing", "visible"]
+
+
+def check_atspi_tree(reader, client):
+    """The application, its frame and the frame's children on the top menu, as the model's
+    children with the boxes the launcher measures."""
+    tree = reader.call("tree")
+    expect_equal((tree["application"]["role"], tree["application"]["children"]),
+                 ("application", 1), "the application")
+    expect_equal((tree["role"], tree["name"], tree["description"], tree["actions"]),
+                 ("frame", "E2E Screen", "Choose an item", []), "the frame")
+    for state in ("active", "enabled", "sensitive", "showing", "visible"):
+        expect(state in tree["states"], "the frame's states %r lack %s" % (tree["states"], state))
+    rows = [(name, "", "Main", key, ATSPI_LABEL, "label", []) for name, key in MSAA_STATICS]
+    rows += [(n, d or "", sec, key, sorted(ATSPI_BUTTON + (["has popup"] if extra else [])),
+              "push button", ["press"]) for n, d, sec, key, extra in MSAA_BUTTONS]
+    expect_equal(len(tree["children"]), len(rows), "number of children")
+    for index, (child, row) in enumerate(zip(tree["children"], rows)):
+        name, description, section, key, states, role, actions = row
+        box = text_box(msaa_value(section, key))
+        seen = (child["role"], child["name"], child["description"], child["states"],
+                child["actions"], child["extents"])
+        wanted = (role, name, description, states, actions,
+                  [client[0] + box[0], client[1] + box[1], box[2] - box[0], box[3] - box[1]])
+        expect_equal(seen, wanted, "child %d" % index)
+
+
+def children_swap(events, names, focused, what):
+    """children-changed for every old child and then each of names added, then the focus."""
+    swaps = [e for e in events if e[0].startswith("object:children-changed")]
+    added = [e[1] for e in swaps if e[0].endswith(":add")]
+    expect(swaps and all(e[0].endswith(":remove") for e in swaps[:len(swaps) - len(added)]),
+           "children-changed after %s: %r" % (what, events))
+    expect_equal(added, names, "children added after " + what)
+    focus = [i for i, e in enumerate(events) if e[0] == "focus"]
+    last_swap = max(i for i, e in enumerate(events) if e[0].startswith("object:children-changed"))
+    expect(focus and focus[-1] > last_swap and events[focus[-1]][1] == focused,
+           "a focus event for %r after the children changed (%s): %r" % (focused, what, events))
+
+
+def launcher_atspi(session):
+    """A Linux screen reader's view, from another process: the application found by the
+    launcher's process id; the tree with roles, names, descriptions, states, actions and extents;
+    the window's activation and focus once the bridge is up; keys as focus events; a sub-menu's
+    children swapped in, then the focus; doAction and grabFocus acting and highlighting on the
+    screen; the buttons not sensitive while the error box is up, the box zenity's with the whole
+    text; the application gone at the end."""
+    session.write("inst.ini", crlf("[LocalIniFileRef]\nenu=.\\menu.ini"))
+    session.write("menu.ini", crlf(MSAA_MENU.replace("{program}", "exe")))
+    session.write("deu.ini", crlf(MSAA_MENU.replace("{program}", "exe")))
+    session.write("back.bmp", harness.bmp(640, 480, top_picture))
+    session.write("sub.bmp", harness.bmp(640, 480, sub_picture))
+    reader = AtspiReader(session)
+    try:
+        os.environ["INIMENU_A11Y_VERBOSE"] = "1"
+        session.start()
+        window = session.wait_window("E2E Screen")
+        client = LAUNCHER_PLACES[False]["client"]
+        session.move(client[0] + NOWHERE[0], client[1] + NOWHERE[1])
+        found = reader.call("find %d" % session.process.pid)
+        expect(found["found"], "no application of process %d on the desktop: %s"
+               % (session.process.pid, session.stderr()))
+        greeting = reader.events(2)
+        expect(("window:activate", "E2E Screen") in greeting and ("focus", "E2E Screen") in greeting,
+               "the window's activation and focus when the bridge is up: %r" % greeting)
+        check_atspi_tree(reader, client)
+
+        for key in ("Down", "Down", "Down", "Up"):
+            session.key(window.id, key)
+        expect_equal(reader.focus_names(4), ["Run the marker", "Sub menu", "Broken command",
+                                             "Sub menu"], "focused names after Down x3, Up")
+        statics = [name for name, _ in MSAA_STATICS]
+        session.key(window.id, "Return")
+        children_swap(reader.events(8), statics + ["Inner item", "Back"], "E2E Screen",
+                      "Return on the sub-menu's item")
+        session.key(window.id, "Escape")
+        children_swap(reader.events(8), statics + [b[0] for b in MSAA_BUTTONS], "Sub menu", "Back")
+
+        # doAction and grabFocus from the reader act and highlight as a click and a key do.
+        expect(reader.call("do 5")["done"], "doAction on the sub-menu's item")
+        sub_plain = lambda image: screen_complaint(image, sub_picture, SUB_SCREEN,
+                                                   absent=[(SUB_ITEM[0], SUB_HIGHLIGHT)])
+        session.wait_screen(client, sub_plain)
+        children_swap(reader.events(8), statics + ["Inner item", "Back"], "E2E Screen", "doAction")
+        expect(reader.call("grab 4")["done"], "grabFocus on the inner item")
+        session.wait_screen(client, lambda image: screen_complaint(
+            image, sub_picture, STATICS + [(SUB_ITEM[0], SUB_HIGHLIGHT), SUB_EXIT,
+                                           (EXPLAIN_RECT, ITEM_EXPLAIN)]))
+        expect_equal(reader.focus_names(1), ["Inner item"], "focus after grabFocus")
+        expect(reader.call("do 5")["done"], "doAction on Back")
+        language = (text_box(msaa_value("Lang", "ItemName")), colour_of(msaa_value("Lang", "ItemName")))
+        session.wait_screen(client, lambda image: screen_complaint(image, top_picture,
+                                                                   TOP_SCREEN + [language]))
+        reader.events(8)
+
+        # The error box: zenity's, on the bus with its whole text, the menu not sensitive.
+        expect(reader.call("do 6")["done"], "doAction on the broken command")
+        box = session.wait_window("Menu trouble")
+        text = " .\\no such tool.exe could not be started"
+        deadline, texts = time.monotonic() + 10, []
+        while not any(text in t for t in texts) and time.monotonic() < deadline:
+            texts = reader.call("texts zenity")["texts"]
+            time.sleep(0.1)
+        expect(any(text in t for t in texts), "zenity's box texts %r lack %r (applications %r)"
+               % (texts, text, reader.call("apps")["names"]))
+        tree = reader.call("tree")
+        for child in tree["children"]:
+            expect("sensitive" not in child["states"],
+                   "%s sensitive while the box is up: %r" % (child["name"], child["states"]))
+        session.key(box.id, "Return")
+        dialog = session.wait_window("Pick a program")
+        session.key(dialog.id, "Escape")
+        session.wait_no_window("Pick a program")
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            states = [c["states"] for c in reader.call("tree")["children"]]
+            if all("sensitive" in s for s in states):
+                break
+            time.sleep(0.1)
+        expect(all("sensitive" in s for s in states), "states after the box: %r" % states)
+
+        expect(reader.call("do 8")["done"], "doAction on Exit")
+        expect_equal(session.wait_exit(), 0, "exit status after Exit")
+        deadline = time.monotonic() + 10
+        while session.process.pid in reader.call("apps")["pids"] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        expect(session.process.pid not in reader.call("apps")["pids"],
+               "the application is still on the desktop after the end")
+    finally:
+        os.environ.pop("INIMENU_A11Y_VERBOSE", None)
+        reader.close()
+
+
+def launcher_without_atspi(session):
+    """Without the accessibility plugin, without its libraries or without a session bus the
+    launcher shows its first screen and ends as ever, says why accessibility is off when asked
+    to, and is not on the desktop's accessibility bus."""
+    lone = os.path.join(session.folder, "lone")
+    os.makedirs(lone)
+    shutil.copy(session.executable, lone)
+    broken = os.path.join(session.folder, "broken-libs")
+    os.makedirs(broken)
+    with open(os.path.join(broken, "libatk-bridge-2.0.so.0"), "wb") as library:
+        library.write(b"not a library")
+    bus = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
+    expect(bus, "no session bus: this scenario runs under dbus-run-session")
+    cases = [
+        ("no plugin", os.path.join(lone, os.path.basename(session.executable)), {},
+         "no libinimenu-a11y.so"),
+        ("its libraries missing", None, {"LD_LIBRARY_PATH": broken}, "libatk-bridge-2.0.so.0"),
+        ("no session bus", None, {"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": None},
+         "no session bus"),
+    ]
+    reader = AtspiReader(session)
+    saved = dict(os.environ)
+    try:
+        for what, executable, variables, reason in cases:
+            os.environ["INIMENU_A11Y_VERBOSE"] = "1"
+            for name, value in variables.items():
+                if value is None:
+                    os.environ.pop(name, None)
+                else:
+                    os.environ[name] = value
+            try:
+                client, _ = start_screen_menu_with(session, executable)
+            finally:
+                os.environ.clear()
+                os.environ.update(saved)
+            stderr = session.stderr()
+            expect("accessibility is off" in stderr and reason in stderr,
+                   "%s: stderr %r does not say why (%r)" % (what, stderr, reason))
+            expect(session.process.pid not in reader.call("apps")["pids"],
+                   "%s: the launcher is on the accessibility bus" % what)
+            exit_launcher(session, client)
+            session.stop()
+    finally:
+        reader.close()
+
+
+def start_screen_menu_with(session, executable):
+    """start_screen_menu with another copy of the launcher (None: the session's)."""
+    if executable is None:
+        return start_screen_menu(session)
+    original = session.executable
+    session.executable = executable
+    try:
+        return start_screen_menu(session)
+    finally:
+        session.executable = original
+
+
 # -- high-density screens ------------------------------------------------------------------------
 #
 # A 320 by 240 menu, so that the window fits the 1024 by 768 screen at 2x (640 by 520 with its
@@ -1817,6 +2073,7 @@ SCENARIOS = {f.__name__: f for f in (fixture_window, fixture_box, launcher_place
                                      launcher_signal_helpers,
                                      launcher_no_display, launcher_overlap, launcher_keyboard,
                                      launcher_scaled, launcher_focus_mark, launcher_msaa,
+                                     launcher_atspi, launcher_without_atspi,
                                      launcher_codepage_western, launcher_codepage_cyrillic,
                                      launcher_codepage_japanese)}
 
@@ -1825,7 +2082,25 @@ SCENARIOS.update((f.__name__, f) for f in (launcher_alt_space, launcher_core_hea
 SCENARIOS["launcher_hostile_media"] = launcher_hostile_media
 
 
+# The scenarios that run on a session bus of their own.
+ON_OWN_BUS = {"launcher_atspi", "launcher_without_atspi"}
+
+
+def on_own_bus():
+    """Runs this command again under dbus-run-session, with a runtime folder of its own: the
+    accessibility bus puts its socket there, and runs side by side would share it otherwise."""
+    runtime = tempfile.mkdtemp(prefix="inimenu-e2e-runtime-")
+    try:
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, INIMENU_E2E_OWN_BUS="1")
+        return subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv,
+                              env=env, stdin=subprocess.DEVNULL).returncode
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] in ON_OWN_BUS and not os.environ.get("INIMENU_E2E_OWN_BUS"):
+        return on_own_bus()
     parser = argparse.ArgumentParser()
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     parser.add_argument("--exe", required=True)

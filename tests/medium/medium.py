@@ -37,7 +37,8 @@ from harness import HarnessError, crlf  # noqa: E402
 TITLE = "Polaris Studio - Setup"  # the demo's WindowTitle
 AUTORUN_INF = crlf("[AutoRun]\nopen=inimenu.exe\nicon=inimenu.exe,0\nlabel=%s\naction=%s"
                    % (TITLE, TITLE)).encode()
-ADDED = {"inimenu.exe", "autorun.inf", "inimenu", "autorun.sh", "lib/libSDL2-2.0.so.0"}
+ADDED = {"inimenu.exe", "autorun.inf", "inimenu", "autorun.sh", "lib/libSDL2-2.0.so.0",
+         "lib/libinimenu-a11y.so"}
 ADDED_PROGRAMS = {"inimenu", "autorun.sh"}
 
 # Where the launcher's client area is for the demo's 640 by 480 picture on the 1024 by 768 screen:
@@ -180,6 +181,8 @@ def check_linux_launcher(options, medium):
              if line.split()[:1] == ["libSDL2-2.0.so.0"]]
     expect(len(built) == 1 and content(built[0]) == content(sdl),
            "the medium's SDL2 is not %r, the one the launcher was built with" % built)
+    plugin = run_ok(["ldd", os.path.join(medium, "lib", "libinimenu-a11y.so")])
+    expect("not found" not in plugin, "libraries of the accessibility plugin:\n" + plugin)
 
 
 # -- starting the extracted medium ---------------------------------------------------------------
