@@ -740,8 +740,10 @@ struct NoFontsConfig {
 // matched once per process); what it writes on stderr.
 std::string RunWithoutFonts(const std::string& program, const char* test, int* status) {
     NoFontsConfig config;
-    std::string command = "INIMENU_TEST_NO_FONTS=1 FONTCONFIG_FILE=" + config.file + " " +
-                          program + " --gtest_filter=" + test + " 2>&1 >/dev/null";
+    // Under the leak checker, its list of the suppressions it used is not the program's output.
+    std::string command = "INIMENU_TEST_NO_FONTS=1 FONTCONFIG_FILE=" + config.file +
+                          " LSAN_OPTIONS=\"$LSAN_OPTIONS:print_suppressions=0\" " + program +
+                          " --gtest_filter=" + test + " 2>&1 >/dev/null";
     std::string errors;
     FILE* child = popen(command.c_str(), "r");
     if (!child) return "(popen failed)";
