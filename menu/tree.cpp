@@ -23,6 +23,9 @@ static void CopyCut(char* dest, const char* source, int size) {
 // Nodes made for the tree being built, the root included (kMaxMenuNodes).
 static int nodesMade;
 
+// The definition file the tree being built is read from.
+static const char* readFrom = "";
+
 // The sections the nodes of the tree being built were read from, each once, in the form in which
 // names of one section are equal (ProfileNameKey). Only a tree that passes kMaxMenuNodes nodes
 // needs it: the set is made from the nodes so far at that moment and released when the building
@@ -49,7 +52,7 @@ static void ReadFields(const char* section, MenuNode* node, bool root) {
         char* field = NodeText(node, key.field);
         if (!field || (root && !key.rootReads)) continue;
         GetPrivateProfileStringA(section, key.name, key.fallback, field,
-                                 static_cast<DWORD>(key.size), screenState.definitionPath);
+                                 static_cast<DWORD>(key.size), readFrom);
     }
 }
 
@@ -128,28 +131,38 @@ static int LoadChildren(MenuNode* node) {
     return 1;
 }
 
-static int BuildTree(void) {
-    MenuNode* root = AllocateNode(nullptr);
-    screenState.root = root;
-    if (!root) return 0;
+static int BuildTree(MenuNode* root) {
     CopyCut(root->section, kMainSection, sizeof root->section);
-    if (screenState.definitionPath[0] == '\0') return 0;
+    if (readFrom[0] == '\0') return 0;
     ReadFields(kMainSection, root, true);
     if (root->items[0] == '\0') return 1;
     return LoadChildren(root);
 }
 
-int LoadMenuTree(void) {
+MenuNode* BuildMenuTree(const char* definitionPath, int* complete) {
+    *complete = 0;
+    MenuNode* root = AllocateNode(nullptr);
+    if (!root) return nullptr;
     nodesMade = 1;
-    int built = BuildTree();
+    readFrom = definitionPath ? definitionPath : "";
+    *complete = BuildTree(root);
     ReleaseSectionSet();
-    return built;
+    readFrom = "";
+    return root;
+}
+
+int LoadMenuTree(void) {
+    int complete;
+    screenState.root = BuildMenuTree(screenState.definitionPath, &complete);
+    return complete;
 }
 
 int LoadMenuNode(MenuNode* parent, MenuNode* node, const char* sectionName) {
     if (!parent) nodesMade = 1;
+    readFrom = screenState.definitionPath;
     int built = BuildNode(parent, node, sectionName);
     ReleaseSectionSet();
+    readFrom = "";
     return built;
 }
 

@@ -37,16 +37,20 @@ struct MenuNode {
     char section[256];  // the section the node was read from ("Main" for the root)
 };
 
-// Builds the whole tree from the file named by screenState.definitionPath into screenState.root:
-// the root from [Main], its children from the sections its Items value names, recursively. Returns
-// 1 when the whole tree was built; 0 when the root cannot be allocated (root is then null), when
-// definitionPath is empty (root is an empty root), or when a node cannot be allocated, a section
-// already stands on the path from the root (a loop), the tree is deeper than kMaxMenuDepth or it
-// would hold kMaxMenuNodes repeats (root then holds the partial tree). It neither releases
-// an earlier tree nor touches current.
+// Builds the whole tree from the definition file definitionPath: the root from [Main], its
+// children from the sections its Items value names, recursively. Returns the root, or null when it
+// cannot be allocated; *complete is 1 when the whole tree was built, 0 when definitionPath is empty
+// (the root is then an empty root), or when a node cannot be allocated, a section already stands on
+// the path from the root (a loop), the tree is deeper than kMaxMenuDepth or it would hold
+// kMaxMenuNodes repeats (the root then holds the partial tree). The caller frees the tree.
+MenuNode* BuildMenuTree(const char* definitionPath, int* complete);
+
+// The launcher's form: BuildMenuTree of screenState.definitionPath into screenState.root. Returns
+// 1 when the whole tree was built, 0 otherwise (root is then null, an empty root or the partial
+// tree). It neither releases an earlier tree nor touches current.
 int LoadMenuTree(void);
 
-// Fills the allocated node from the section sectionName, sets its parent and builds its subtree.
+// Fills the allocated node from the section sectionName of screenState.definitionPath, sets its parent and builds its subtree.
 // Missing sections and keys give the defaults ("" for texts, "NOFILE", "NOCOLOR"). Returns 1, or 0
 // when a node of the subtree cannot be allocated, sectionName repeats a section on the path from
 // the root or lies deeper than kMaxMenuDepth, or the tree would hold kMaxMenuNodes repeats (the

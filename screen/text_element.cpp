@@ -59,6 +59,10 @@ static LONG AddClamped(long long a, long long b) {
 }
 
 void MeasureTextSpec([[maybe_unused]] HDC dc, const char* value, TextSpec* spec) {
+    MeasureTextSpecWith(screenState.textMetrics, value, spec);
+}
+
+void MeasureTextSpecWith(const TEXTMETRICA& metrics, const char* value, TextSpec* spec) {
     if (!value || !value[0]) {
         spec->displayText[0] = '\0';
         return;
@@ -71,10 +75,10 @@ void MeasureTextSpec([[maybe_unused]] HDC dc, const char* value, TextSpec* spec)
     int style = DecimalField(fields.style);
     double factor = (style & kStyleBold) ? static_cast<double>(kBoldFactor) : 1.0;
     int width = DecimalField(fields.width);
-    int charWidth = width != 0 ? width : screenState.textMetrics.tmAveCharWidth;
+    int charWidth = width != 0 ? width : metrics.tmAveCharWidth;
     long long step = static_cast<long long>(static_cast<double>(charWidth) * factor);
     int height = DecimalField(fields.height);
-    long long boxHeight = height != 0 ? height : screenState.textMetrics.tmHeight + 4LL;
+    long long boxHeight = height != 0 ? height : metrics.tmHeight + 4LL;
     long long length = static_cast<long long>(std::strlen(spec->displayText));
 
     int x = DecimalField(fields.x);
@@ -136,21 +140,26 @@ void DeleteSlotFonts(void) {
     }
 }
 
-void ReadExplainRect(void) {
-    char buffer[256];
-    GetPrivateProfileStringA(kMainSection, kKeyExplainRect, "", buffer, sizeof buffer,
-                             screenState.definitionPath);
-    std::string_view text = buffer;
+RECT ExplainRectOf(const char* value) {
+    std::string_view text = value;
     size_t from = 0;
     char field[6];
-    LONG* sides[4] = {&screenState.explainRect.left, &screenState.explainRect.top,
-                      &screenState.explainRect.right, &screenState.explainRect.bottom};
+    RECT rect = {};
+    LONG* sides[4] = {&rect.left, &rect.top, &rect.right, &rect.bottom};
     for (LONG* side : sides) {
         FieldSpan span = FieldAt(text, from, false);
         CopyField(span.of(text), field, 5);
         from = AfterField(text, span);
         *side = DecimalField(field);
     }
+    return rect;
+}
+
+void ReadExplainRect(void) {
+    char buffer[256];
+    GetPrivateProfileStringA(kMainSection, kKeyExplainRect, "", buffer, sizeof buffer,
+                             screenState.definitionPath);
+    screenState.explainRect = ExplainRectOf(buffer);
 }
 
 static int HexDigit(char c) {

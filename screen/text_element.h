@@ -40,6 +40,8 @@ int DecimalField(const char* text);
 // (screenState.textMetrics), never from the font selected into dc. An empty value gives an empty
 // text and leaves rect and colourText as the caller set them.
 void MeasureTextSpec(HDC dc, const char* value, TextSpec* spec);
+// The same from the metrics given (the checker's, which has no window).
+void MeasureTextSpecWith(const TEXTMETRICA& metrics, const char* value, TextSpec* spec);
 
 // The font a value describes (face, style, height, width), or null for an empty value or when the
 // font cannot be made. The caller owns and deletes it.
@@ -55,6 +57,8 @@ void DeleteSlotFonts(void);
 // Reads [Main] ExplainRect of the definition file in use into screenState.explainRect; a missing
 // key gives (0, 0, 0, 0).
 void ReadExplainRect(void);
+// The rectangle that an ExplainRect value gives: (0, 0, 0, 0) for an empty one.
+RECT ExplainRectOf(const char* value);
 
 // A colour text (hexadecimal, leading blanks and 0x allowed) as a Windows colour 0x00BBGGRR.
 // Returns 1 and sets colour when the text holds hexadecimal digits, else 0 and leaves colour.

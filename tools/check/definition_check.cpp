@@ -6,12 +6,12 @@
 #include "format/section_match.h"
 #include "menu/tree.h"
 #include "state/format.h"
-#include "state/screen_state.h"
 #include "validate/check.h"
 #include "validate/lines.h"
 #include "validate/report.h"
 
 #include <cstring>
+#include <memory>
 
 // The validator's log, from its records; released after.
 static void TakeLog(FileReport* report) {
@@ -53,8 +53,9 @@ static void AddFormatNotes(FileReport* report, const char* path, unsigned codePa
 }
 
 // Where the menu tree stopped: a section that names one above it, too many levels, too many items.
-static std::vector<std::string> TreeFailureNotes(const FileReport& report, int* line) {
-    const MenuNode* last = screenState.root;
+static std::vector<std::string> TreeFailureNotes(const FileReport& report, const MenuNode* root,
+                                                 int* line) {
+    const MenuNode* last = root;
     for (bool deeper = true; deeper && last;) {
         deeper = false;
         for (int i = last->childCount - 1; i >= 0 && !deeper; i--) {
@@ -80,17 +81,19 @@ static std::vector<std::string> TreeFailureNotes(const FileReport& report, int* 
             " items would come from sections already in the menu"};
 }
 
-static void CheckTree(FileReport* report, Lookups* lookups) {
-    bool built = LoadMenuTree() != 0;
+static void CheckTree(FileReport* report, Lookups* lookups, const char* path) {
+    int built = 0;
+    std::shared_ptr<MenuNode> tree(BuildMenuTree(path, &built), FreeMenuNode);
     if (!built) {
         report->treeFailed = true;
         report->failure = kTreeFailedText;  // what the launcher's start-up shows
         int line;
-        std::vector<std::string> notes = TreeFailureNotes(*report, &line);
+        std::vector<std::string> notes = TreeFailureNotes(*report, tree.get(), &line);
         AddError(report, line, "tree", kTreeFailedText, notes);
         return;
     }
-    bool shown = CheckMenu(report, lookups);
+    report->tree = tree;
+    bool shown = CheckMenu(report, lookups, {path, tree.get()});
     report->showsMenu =
         shown && report->outcome == ValidationPassed && !HasFindings(*report, SeverityError);
 }
@@ -99,7 +102,7 @@ FileReport CheckDefinitionFile(const std::string& name, const std::string& path,
                                const DefinitionOptions& options, Lookups* lookups) {
     FileReport report;
     report.name = name;
-    if (path.size() >= sizeof screenState.definitionPath) {
+    if (path.size() >= kDefinitionPathSize) {
         report.outcome = ValidationOpenFailed;  // no definition path is that long
         report.failure = "Open file " + path + " failed.";
         return report;
@@ -126,7 +129,6 @@ FileReport CheckDefinitionFile(const std::string& name, const std::string& path,
     // The launcher stops at the checks' errors, and the values they name mislead any further
     // check: the menu is looked at once the file passes.
     if (report.outcome != ValidationPassed) return report;
-    std::strcpy(screenState.definitionPath, path.c_str());  // the tree reads the definition in use
-    CheckTree(&report, lookups);
+    CheckTree(&report, lookups, path.c_str());
     return report;
 }

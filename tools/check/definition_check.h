@@ -13,7 +13,10 @@ struct DefinitionOptions {
     unsigned codePage;  // the code page of the file's language (check/language_rules.h)
 };
 
-// Checks the definition file path, named name in the output. The menu tree of a file that passed
-// stays in screenState.root for the caller to print and free.
+// The longest definition path the launcher holds, its NUL included.
+constexpr size_t kDefinitionPathSize = 256;
+
+// Checks the definition file path, named name in the output; the report holds the menu tree of a
+// file that passed.
 FileReport CheckDefinitionFile(const std::string& name, const std::string& path,
                                const DefinitionOptions& options, Lookups* lookups);

@@ -3,11 +3,10 @@
 #include "check/language_rules.h"
 #include "check/menu_check.h"
 #include "state/format.h"
-#include "state/screen_state.h"
 
 void CheckUnlistedLanguages(FileReport* report, Lookups* lookups,
                             const std::vector<LocatorEntry>& entries) {
-    for (const UnlistedLanguageItem& u : UnlistedLanguageItems(screenState.root, entries)) {
+    for (const UnlistedLanguageItem& u : UnlistedLanguageItems(report->tree.get(), entries)) {
         const DefinitionLook& look = LookUpDefinition(lookups, u.path);
         if (!look.opens || look.outcome != ValidationPassed || look.treeFailed) continue;
         AddWarning(report, ValueLine(*report, u.item, kKeyExecFile16), "unlisted-language",

@@ -1,4 +1,5 @@
-// The layout checks of menu_check.h: boxes, overlaps, the explanation rectangle, texts and fonts.
+#include "check/layout_check.h"
+
 #include "check/menu_check.h"
 
 #include "format/field_spans.h"
@@ -6,7 +7,6 @@
 #include "menu/tree.h"
 #include "screen/text_element.h"
 #include "state/format.h"
-#include "state/screen_state.h"
 
 #include <array>
 #include <cstring>
@@ -35,11 +35,6 @@ std::string Corners(const RECT& r) {
            std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
 }
 
-RECT Box(const char* value) {
-    TextSpec spec = {};
-    MeasureTextSpec(nullptr, value, &spec);
-    return spec.rect;
-}
 
 bool Overlap(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -72,11 +67,11 @@ void WarnOutside(FileReport* report, const std::string& what, int line, const RE
 // The Exit element, then the items: the order in which the mouse finds them.
 void PointedElements(const MenuNode* menu, std::vector<Element>* elements) {
     elements->clear();
-    if (menu->exit[0]) elements->push_back({menu, kKeyExit, Box(menu->exit)});
+    if (menu->exit[0]) elements->push_back({menu, kKeyExit, ElementBox(menu->exit)});
     for (int i = 0; i < menu->childCount; i++) {
         const MenuNode* item = menu->children[i];
         if (!item || !item->itemName[0]) continue;
-        elements->push_back({item, kKeyItemName, Box(item->itemName)});
+        elements->push_back({item, kKeyItemName, ElementBox(item->itemName)});
     }
 }
 
@@ -181,7 +176,7 @@ void CheckNodeTexts(FileReport* report, const MenuNode* node, const FirstItem& f
 void CheckExplainRectShape(FileReport* report, const MainTexts& texts) {
     const std::string& value = texts.explainRect;
     if (value.empty()) return;  // the checks report the missing key
-    const RECT& r = screenState.explainRect;
+    const RECT& r = texts.explain;
     auto both = [](const char* a, const char* b, LONG v) {
         return std::string("is empty: ") + a + " and " + b + " are both " + std::to_string(v);
     };
@@ -204,15 +199,24 @@ void CheckExplainRectShape(FileReport* report, const MainTexts& texts) {
 
 }  // namespace
 
-MainTexts ReadMainTexts(void) {
+RECT ElementBox(const char* value) {
+    TEXTMETRICA metrics = {};
+    metrics.tmHeight = 16;  // the default font's, as on Windows
+    metrics.tmAveCharWidth = 7;
+    TextSpec spec = {};
+    MeasureTextSpecWith(metrics, value, &spec);
+    return spec.rect;
+}
+
+MainTexts ReadMainTexts(const char* path) {
     MainTexts texts;
     for (size_t i = 0; i < std::size(kStaticKeys); i++) {
         texts.statics[i].key = kStaticKeys[i];
-        texts.statics[i].value = ReadMainValue(kStaticKeys[i]);
-        if (!texts.statics[i].value.empty()) texts.statics[i].box = Box(texts.statics[i].value.c_str());
+        texts.statics[i].value = ReadMainValue(path, kStaticKeys[i]);
+        if (!texts.statics[i].value.empty()) texts.statics[i].box = ElementBox(texts.statics[i].value.c_str());
     }
-    texts.explainRect = ReadMainValue(kKeyExplainRect);
-    if (!texts.explainRect.empty()) ReadExplainRect();
+    texts.explainRect = ReadMainValue(path, kKeyExplainRect);
+    texts.explain = ExplainRectOf(texts.explainRect.c_str());
     return texts;
 }
 
@@ -235,7 +239,7 @@ void CheckScreenLayout(FileReport* report, const MainTexts& texts, const MenuNod
         if (!*outside) continue;
         WarnOutside(report, NameOf(e) + " box", LineOf(*report, e), e.box, width, height, outside);
     }
-    const RECT& r = screenState.explainRect;
+    const RECT& r = texts.explain;
     if (!texts.explainRect.empty() && !Empty(r)) {
         const char* outside = OutsideOf(r, width, height);
         if (!*outside) return;

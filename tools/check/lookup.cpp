@@ -3,20 +3,15 @@
 #include "check/line_index.h"
 #include "check/report.h"
 #include "menu/tree.h"
-#include "state/screen_state.h"
 #include "validate/check.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <system_error>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -40,10 +35,6 @@ const PictureLook& LookUpPicture(Lookups* lookups, const std::string& path) {
 // The file calls keep a file's full name in OFSTRUCT's 128 bytes (OFS_MAXPATHNAME); a longer
 // name is left to them, whatever the listings say.
 static const size_t kShortPath = 128;
-
-// The most names the medium's listing takes before it stops (a root with far more files than a
-// medium holds: the rest is listed when a path asks for it).
-static const size_t kListingBudget = size_t(1) << 20;
 
 // The names in one folder, listed once.
 struct FolderListing {
@@ -73,8 +64,7 @@ struct FolderListing {
     }
 };
 
-// The listings that one thread asked for last, by their names: a path's folders, from the root
-// down.
+// The listings asked for last, by their names: a path's folders, from the root down.
 struct RecentFolders {
     struct Folder {
         std::string name;
@@ -84,22 +74,17 @@ struct RecentFolders {
 };
 
 // The listings of the medium's folders by their names as found ("" for the root, "setup",
-// "setup/tools"), made by a thread of their own or, for a folder it has not come to, by the
-// checks. A null listing is being made.
+// "setup/tools"), each made when a path first asks for it.
 struct FolderLists {
     fs::path root;
-    std::mutex mutex;
-    std::condition_variable made;
     std::unordered_map<std::string, std::unique_ptr<FolderListing>> folders;
-    std::atomic<bool> stop{false};
-    std::thread walker;
-    RecentFolders recent;  // the checks' own; each helper thread has its own
-
-    ~FolderLists() {
-        stop = true;
-        if (walker.joinable()) walker.join();
-    }
+    RecentFolders recent;
 };
+
+Lookups::Lookups() = default;
+Lookups::~Lookups() = default;
+Lookups::Lookups(Lookups&&) noexcept = default;
+Lookups& Lookups::operator=(Lookups&&) noexcept = default;
 
 // Appends the last name of path: where paths are held in narrow characters, as they are held.
 template <typename Path>
@@ -112,9 +97,8 @@ static void AppendName(const Path& path, std::string* names) {
     }
 }
 
-// Lists folder below root; stops early (the listing unread) when stop is set.
-static void ListFolder(const fs::path& root, const std::string& folder, FolderListing* listing,
-                       const std::atomic<bool>& stop) {
+// Lists folder below root.
+static void ListFolder(const fs::path& root, const std::string& folder, FolderListing* listing) {
     std::error_code error;
     fs::directory_iterator names(folder.empty() ? root : root / fs::path(folder), error);
     if (error) return;
@@ -122,7 +106,6 @@ static void ListFolder(const fs::path& root, const std::string& folder, FolderLi
     std::vector<FolderListing::Kind> kinds;
     try {
         for (; names != fs::directory_iterator(); names.increment(error)) {
-            if (stop) return;
             const fs::directory_entry& entry = *names;
             // The type comes with the name where the system gives it; a link is never followed.
             FolderListing::Kind kind = FolderListing::Other;
@@ -162,71 +145,23 @@ static void ListFolder(const fs::path& root, const std::string& folder, FolderLi
     listing->listed = true;
 }
 
-// Makes the listing of folder unless it is made or being made; null when it was.
-static FolderListing* Claim(FolderLists* lists, const std::string& folder) {
-    std::lock_guard<std::mutex> lock(lists->mutex);
-    if (!lists->folders.try_emplace(folder).second) return nullptr;
-    return new FolderListing;
-}
-
-static void Publish(FolderLists* lists, const std::string& folder, FolderListing* listing) {
-    {
-        std::lock_guard<std::mutex> lock(lists->mutex);
-        lists->folders[folder].reset(listing);
-    }
-    lists->made.notify_all();
-}
-
-// The thread's work: every folder below the root, breadth first, up to the budget of names.
-static void WalkMedium(FolderLists* lists) {
-    std::vector<std::string> queue(1, std::string());
-    size_t names = 0;
-    for (size_t next = 0; next < queue.size() && names < kListingBudget && !lists->stop; next++) {
-        std::string folder = queue[next];
-        FolderListing* listing = Claim(lists, folder);
-        if (!listing) continue;  // the checks asked for it first
-        ListFolder(lists->root, folder, listing, lists->stop);
-        names += listing->entries.size();
-        for (const FolderListing::Entry& entry : listing->entries) {
-            if (entry.kind != FolderListing::Folder) continue;
-            queue.push_back(folder.empty() ? std::string(entry.name)
-                                           : folder + '/' + std::string(entry.name));
-        }
-        Publish(lists, folder, listing);
-    }
-}
-
 void ListMedium(Lookups* lookups) {
     if (lookups->folders) return;
-    auto lists = std::make_shared<FolderLists>();
+    auto lists = std::make_unique<FolderLists>();
     std::error_code error;
     lists->root = fs::current_path(error);
     if (error) return;
-    try {
-        lists->walker = std::thread(WalkMedium, lists.get());
-    } catch (const std::system_error&) {
-        // No thread: the checks list the folders they ask for.
-    }
     lookups->folders = std::move(lists);
 }
 
-// The listing of folder, made here when the thread has not come to it, awaited when it is being
-// made.
+// The listing of folder, made when it is first asked for.
 static const FolderListing* MadeFolder(FolderLists* lists, const std::string& folder) {
-    std::unique_lock<std::mutex> lock(lists->mutex);
-    for (;;) {
-        auto found = lists->folders.find(folder);
-        if (found == lists->folders.end()) break;
-        if (found->second) return found->second.get();
-        lists->made.wait(lock);
+    std::unique_ptr<FolderListing>& listing = lists->folders[folder];
+    if (!listing) {
+        listing = std::make_unique<FolderListing>();
+        ListFolder(lists->root, folder, listing.get());
     }
-    lock.unlock();
-    FolderListing* listing = Claim(lists, folder);
-    if (!listing) return MadeFolder(lists, folder);  // claimed in between
-    static const std::atomic<bool> never{false};
-    ListFolder(lists->root, folder, listing, never);
-    Publish(lists, folder, listing);
-    return listing;
+    return listing.get();
 }
 
 static const FolderListing* Folder(FolderLists* lists, RecentFolders* recents,
@@ -333,77 +268,9 @@ static Listing Listed(FolderLists* lists, RecentFolders* recent, size_t rootLeng
     return missing ? ListedMissing : NotListed;
 }
 
-// The slot of the path that starts at key in the table, or the free slot for it.
-static size_t SlotOf(const KnownPaths& known, const char* key) {
-    size_t mask = known.keys.size() - 1;
-    for (size_t at = (reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B1u & mask;;
-         at = (at + 1) & mask) {
-        if (!known.keys[at] || known.keys[at] == key) return at;
-    }
-}
-
-// Waits for the helpers of LookUpPaths.
-static void AwaitKnownPaths(KnownPaths* known) {
-    for (std::thread& helper : known->helpers) helper.join();
-    known->helpers.clear();
-}
-
-void LookUpPaths(Lookups* lookups, const std::vector<const char*>& paths) {
-    KnownPaths& known = lookups->known;
-    AwaitKnownPaths(&known);
-    known = KnownPaths();
-    if (!lookups->folders || paths.empty()) return;
-    size_t size = 64;
-    while (size < 2 * paths.size()) size *= 2;
-    known.keys.assign(size, nullptr);
-    known.answers.assign(size, NotListed);
-    std::vector<size_t>& slots = known.asked;
-    for (const char* path : paths) {
-        size_t slot = SlotOf(known, path);
-        if (known.keys[slot]) continue;
-        known.keys[slot] = path;
-        slots.push_back(slot);
-    }
-    // Each thread takes one run of the paths, with folders of its own to remember.
-    FolderLists* lists = lookups->folders.get();
-    size_t rootLength = RootLength(lookups);
-    auto lookUp = [&known, lists, rootLength](size_t first, size_t last) {
-        RecentFolders recent;
-        for (size_t i = first; i < last; i++) {
-            size_t slot = known.asked[i];
-            known.answers[slot] = static_cast<char>(Listed(lists, &recent, rootLength, known.keys[slot]));
-        }
-    };
-    const size_t kPerThread = 4096;  // fewer paths than this are not worth a thread
-    size_t threads = std::min<size_t>(4, slots.size() / kPerThread + 1);
-    size_t done = 0;
-    for (size_t t = 0; t < threads; t++) {
-        size_t last = slots.size() * (t + 1) / threads;
-        try {
-            known.helpers.emplace_back(lookUp, done, last);
-            done = last;
-        } catch (const std::system_error&) {
-            break;  // the rest is looked up when it is asked for
-        }
-    }
-}
-
-void ForgetKnownPaths(Lookups* lookups) {
-    AwaitKnownPaths(&lookups->known);
-    lookups->known = KnownPaths();
-}
-
 bool LookUpPath(Lookups* lookups, std::string_view path) {
-    KnownPaths& known = lookups->known;
     Listing listed = NotListed;
-    if (!known.keys.empty()) {
-        AwaitKnownPaths(&known);
-        size_t slot = SlotOf(known, path.data());
-        // A path is known by where it is held, and only as a whole string.
-        if (known.keys[slot] && path.data()[path.size()] == '\0')
-            listed = static_cast<Listing>(known.answers[slot]);
-    }
-    if (listed == NotListed && lookups->folders)
+    if (lookups->folders)
         listed = Listed(lookups->folders.get(), &lookups->folders->recent, RootLength(lookups), path);
     if (listed != NotListed) return listed == ListedFound;
     auto found = lookups->paths.find(path);
@@ -448,17 +315,11 @@ bool LookUpCommand(Lookups* lookups, std::string_view path) {
     return false;
 }
 
-// Builds the tree of path as the language switch would, and puts the tree in use back.
+// Whether the tree of path is built whole, as the language switch builds it.
 static bool BuildsTree(const std::string& path) {
-    MenuNode* root = screenState.root;
-    char definition[sizeof screenState.definitionPath];
-    std::memcpy(definition, screenState.definitionPath, sizeof definition);
-    lstrcpynA(screenState.definitionPath, path.c_str(), sizeof screenState.definitionPath);
-    bool built = LoadMenuTree() != 0;
-    FreeMenuNode(screenState.root);
-    screenState.root = root;
-    std::memcpy(screenState.definitionPath, definition, sizeof definition);
-    return built;
+    int built = 0;
+    FreeMenuNode(BuildMenuTree(path.c_str(), &built));
+    return built != 0;
 }
 
 const DefinitionLook& LookUpDefinition(Lookups* lookups, const std::string& path) {
@@ -485,7 +346,6 @@ void ForgetLookups(Lookups* lookups) {
     lookups->pictures.clear();
     lookups->paths.clear();
     lookups->definitions.clear();
-    ForgetKnownPaths(lookups);
     lookups->folders.reset();
     lookups->rootLength = SIZE_MAX;
 }

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -39,32 +38,20 @@ using ByName = std::unordered_map<std::string, T, ViewHash, std::equal_to<>>;
 
 struct FolderLists;  // the listings of the medium's folders (lookup.cpp)
 
-// The answers of the listings for the paths of one menu tree, found by helper threads while the
-// other checks run (LookUpPaths): by where each path is held, open addressing.
-struct KnownPaths {
-    std::vector<const char*> keys;  // null for a free slot
-    std::vector<char> answers;      // what the listings show, for each slot
-    std::vector<size_t> asked;      // the slots of the distinct paths, in the order given
-    std::vector<std::thread> helpers;
-    KnownPaths() = default;
-    KnownPaths(KnownPaths&&) = default;
-    KnownPaths& operator=(KnownPaths&&) = default;
-    ~KnownPaths() {
-        for (std::thread& helper : helpers) helper.join();
-    }
-};
-
 struct Lookups {
     ByName<PictureLook> pictures;
     ByName<bool> paths;  // the answers of the file calls
     ByName<DefinitionLook> definitions;
-    std::shared_ptr<FolderLists> folders;  // made by ListMedium
-    KnownPaths known;                      // of the tree being checked
+    std::unique_ptr<FolderLists> folders;  // made by ListMedium
     size_t rootLength = SIZE_MAX;          // the current folder's full name; SIZE_MAX until asked
+    Lookups();
+    ~Lookups();
+    Lookups(Lookups&&) noexcept;
+    Lookups& operator=(Lookups&&) noexcept;
 };
 
-// Starts listing the folders of the medium, the current folder and every folder below it, on a
-// thread of its own while the checks run, so that LookUpPath finds most paths in the listings.
+// Takes the current folder as the medium's root, whose folders LookUpPath then lists as the paths
+// name them, each once: only the folders the menus name are read.
 void ListMedium(Lookups* lookups);
 
 // The picture path as LoadBackground reads it.
@@ -77,18 +64,11 @@ const PictureLook& LookUpPicture(Lookups* lookups, const std::string& path);
 // a device, a folder that cannot be listed) is asked of the file calls, once.
 bool LookUpPath(Lookups* lookups, std::string_view path);
 
-// Starts looking up the paths (null-terminated strings of the menu tree being checked) in the
-// listings on helper threads; LookUpPath then answers each from where it is held, once the
-// helpers are done. The strings must last until ForgetKnownPaths.
-void LookUpPaths(Lookups* lookups, const std::vector<const char*>& paths);
-void ForgetKnownPaths(Lookups* lookups);
-
 // Whether the shell finds the command path: as a path, or, for a name without a directory part,
 // also in a folder of the search path (PATH), as the shell finds programs.
 bool LookUpCommand(Lookups* lookups, std::string_view path);
 
 // The definition file path as a language switch takes it: the open test, the checks, the tree.
-// The tree in screenState is left as it was.
 const DefinitionLook& LookUpDefinition(Lookups* lookups, const std::string& path);
 
 // Forgets every answer, for another current folder.

@@ -12,9 +12,7 @@
 #include "check/report.h"
 
 #include "common/medium.h"
-#include "menu/tree.h"
 #include "state/format.h"
-#include "state/screen_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -122,7 +120,7 @@ static bool EnterRoot(Run* run, const fs::path& folder) {
 
 static void Print(Run* run, const FileReport& report) {
     if (run->options.mode == OutputJson)
-        PrintJson(report, screenState.root);
+        PrintJson(report);
     else if (run->options.mode == OutputGnu)
         PrintGnu(report);
     else
@@ -131,8 +129,6 @@ static void Print(Run* run, const FileReport& report) {
     std::fflush(stderr);
     int status = ReportStatus(report, run->options.strict);
     if (status > run->status) run->status = status;
-    FreeMenuNode(screenState.root);
-    screenState.root = nullptr;
 }
 
 static bool Opens(const std::string& path) {
@@ -146,7 +142,6 @@ static bool Opens(const std::string& path) {
 static void CheckFile(Run* run, const std::string& path, const std::string& name,
                       const DefinitionOptions& options,
                       const std::vector<LocatorEntry>* entries = nullptr) {
-    ResetScreenState();
     FileReport report = CheckDefinitionFile(name, path, options, &run->lookups);
     if (entries) CheckUnlistedLanguages(&report, &run->lookups, *entries);
     Print(run, report);

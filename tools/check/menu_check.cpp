@@ -1,11 +1,11 @@
 #include "check/menu_check.h"
 
+#include "check/layout_check.h"
 #include "check/outside_check.h"
 
 #include "common/medium.h"
 #include "menu/tree.h"
 #include "state/format.h"
-#include "state/screen_state.h"
 #include "address.h"
 
 #include <algorithm>
@@ -23,10 +23,9 @@ int ValueLine(const FileReport& report, const MenuNode* node, const char* key) {
     return line ? line : LineOfSection(report.lines, node->section);
 }
 
-std::string ReadMainValue(const char* key) {
+std::string ReadMainValue(const char* path, const char* key) {
     char value[kValueSize];
-    GetPrivateProfileStringA(kMainSection, key, "", value, sizeof value,
-                             screenState.definitionPath);
+    GetPrivateProfileStringA(kMainSection, key, "", value, sizeof value, path);
     return value;
 }
 
@@ -36,8 +35,9 @@ static std::string Quoted(const std::string& text) { return "\"" + text + "\""; 
 // Pictures
 
 // The top menu's picture: the launcher shows nothing without it.
-static bool CheckTopPicture(FileReport* report, Lookups* lookups, int* width, int* height) {
-    std::string name = ReadMainValue(kKeyBackground);
+static bool CheckTopPicture(FileReport* report, Lookups* lookups, const char* path, int* width,
+                            int* height) {
+    std::string name = ReadMainValue(path, kKeyBackground);
     if (name.empty()) return false;  // the checks report the missing key
     const PictureLook& look = LookUpPicture(lookups, name);
     *width = look.width;
@@ -130,7 +130,8 @@ static std::string DefinitionEntries(const DefinitionLook& look, std::vector<std
 }
 
 // What a language switch to item's ExecFile16 would do, when it would not switch.
-static void CheckLanguageItem(FileReport* report, Lookups* lookups, const MenuNode* item) {
+static void CheckLanguageItem(FileReport* report, Lookups* lookups, const char* path,
+                              const MenuNode* item) {
     std::string target = item->execFile16;
     if (target.empty()) {
         AddWarning(report, ValueLine(*report, item, kKeyExecFile32), "language",
@@ -141,7 +142,7 @@ static void CheckLanguageItem(FileReport* report, Lookups* lookups, const MenuNo
     int line = ValueLine(*report, item, kKeyExecFile16);
     std::string name = ValueName(item, kKeyExecFile16) + " " + Quoted(target);
     CheckDirectoryPart(report, line, name, target);
-    if (lstrcmpiA(target.c_str(), screenState.definitionPath) == 0) {
+    if (lstrcmpiA(target.c_str(), path) == 0) {
         AddNote(report, line, "language",
                 name + " is the file in use: clicking the item does nothing");
         return;
@@ -179,23 +180,12 @@ static bool NamesFile(const MenuNode* item) {
            std::strcmp(item->execFile32, kCommandOpen) != 0;
 }
 
-// The files that the commands of menu and of the menus below it name.
-static void CommandPaths(const MenuNode* menu, std::vector<const char*>* paths) {
-    for (int i = 0; i < menu->childCount; i++) {
-        const MenuNode* child = menu->children[i];
-        if (!child) continue;
-        if (child->childCount > 0)
-            CommandPaths(child, paths);
-        else if (NamesFile(child))
-            paths->push_back(child->execFile32);
-    }
-}
-
 // What clicking an item without sub-items does, where it would not do what it says.
-static void CheckCommand(FileReport* report, Lookups* lookups, const MenuNode* item) {
+static void CheckCommand(FileReport* report, Lookups* lookups, const char* path,
+                         const MenuNode* item) {
     // Missing (the checks say so), or never drawn.
     if (!item->execFile32[0] || !item->itemName[0]) return;
-    if (IsLanguageWord(item->execFile32)) return CheckLanguageItem(report, lookups, item);
+    if (IsLanguageWord(item->execFile32)) return CheckLanguageItem(report, lookups, path, item);
     if (std::strcmp(item->execFile32, kCommandOpen) == 0) return;
     std::string_view value = item->execFile32;
     auto name = [&] { return ValueName(item, kKeyExecFile32) + " " + Quoted(std::string(value)); };
@@ -233,39 +223,32 @@ static void CheckSubMenuExit(FileReport* report, const MenuNode* menu) {
 }
 
 // A menu and everything below it, on a picture of width by height when sized.
-static void CheckMenus(FileReport* report, Lookups* lookups, const MainTexts& texts,
-                       const MenuNode* menu, bool sized, int width, int height) {
+static void CheckMenus(FileReport* report, Lookups* lookups, const char* path,
+                       const MainTexts& texts, const MenuNode* menu, bool sized, int width,
+                       int height) {
     CheckItemCount(report, menu);
     CheckScreenLayout(report, texts, menu, sized, width, height);
     for (int i = 0; i < menu->childCount; i++) {
         const MenuNode* child = menu->children[i];
         if (!child) continue;
         if (child->childCount == 0) {
-            CheckCommand(report, lookups, child);
+            CheckCommand(report, lookups, path, child);
             continue;
         }
         bool subSized = sized;
         int subWidth = width, subHeight = height;
         CheckSubMenuPicture(report, lookups, child, &subSized, &subWidth, &subHeight);
         CheckSubMenuExit(report, child);
-        CheckMenus(report, lookups, texts, child, subSized, subWidth, subHeight);
+        CheckMenus(report, lookups, path, texts, child, subSized, subWidth, subHeight);
     }
 }
 
-bool CheckMenu(FileReport* report, Lookups* lookups) {
-    const MenuNode* root = screenState.root;
-    screenState.textMetrics.tmHeight = 16;  // the default font's, as on Windows
-    screenState.textMetrics.tmAveCharWidth = 7;
+bool CheckMenu(FileReport* report, Lookups* lookups, const MenuFile& file) {
     int width = 0, height = 0;
-    // The commands' files are looked up on helper threads while the texts are checked.
-    std::vector<const char*> paths;
-    CommandPaths(root, &paths);
-    LookUpPaths(lookups, paths);
-    bool shown = CheckTopPicture(report, lookups, &width, &height);
-    MainTexts texts = ReadMainTexts();
-    CheckTexts(report, texts, root);
-    CheckMenus(report, lookups, texts, root, shown, width, height);
-    CheckOutsideMenu(report);
-    ForgetKnownPaths(lookups);
+    bool shown = CheckTopPicture(report, lookups, file.path, &width, &height);
+    MainTexts texts = ReadMainTexts(file.path);
+    CheckTexts(report, texts, file.root);
+    CheckMenus(report, lookups, file.path, texts, file.root, shown, width, height);
+    CheckOutsideMenu(report, file);
     return shown;
 }

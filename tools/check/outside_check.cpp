@@ -3,7 +3,6 @@
 #include "check/menu_check.h"
 #include "menu/tree.h"
 #include "state/format.h"
-#include "state/screen_state.h"
 
 #include <cstring>
 #include <set>
@@ -71,10 +70,10 @@ struct OutsideCheck {
 
 }  // namespace
 
-void CheckOutsideMenu(FileReport* report) {
-    const MenuNode* root = screenState.root;
+void CheckOutsideMenu(FileReport* report, const MenuFile& file) {
+    const MenuNode* root = file.root;
     if (!root) return;
-    std::string top = ReadMainValue(kKeyBackground);
+    std::string top = ReadMainValue(file.path, kKeyBackground);
     if (LeavesMedium(top)) {
         AddError(report, LineOfKey(report->lines, kMainSection, kKeyBackground), "outside",
                  "[Main] Background \"" + top + "\"" + kEffect);

@@ -14,5 +14,6 @@ bool LeavesMedium(std::string_view path);
 // The locator file's definition paths (report->languages).
 void CheckOutsideLocator(FileReport* report);
 
-// The pictures, commands and language files of the tree in screenState.root.
-void CheckOutsideMenu(FileReport* report);
+// The pictures, commands and language files of the definition file's tree.
+struct MenuFile;
+void CheckOutsideMenu(FileReport* report, const MenuFile& file);

@@ -207,7 +207,8 @@ static void PrintLocatorJson(const FileReport& report) {
     std::fputs(out.c_str(), stdout);
 }
 
-void PrintJson(const FileReport& report, const MenuNode* tree) {
+void PrintJson(const FileReport& report) {
+    const MenuNode* tree = report.tree.get();
     if (report.locator) return PrintLocatorJson(report);
     bool passed = report.outcome == ValidationPassed && !report.treeFailed;
     std::string out = "{\"file\":";

@@ -6,6 +6,7 @@
 #include "common/medium.h"
 #include "validate/error_log.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,7 @@ struct FileReport {
     std::unordered_multimap<int, size_t> findingsAt;  // by line: the findings' places in findings
     LineIndex lines;                      // the file's lines; empty when it could not be read
     std::vector<LocatorEntry> languages;  // a locator file's entries
+    std::shared_ptr<const struct MenuNode> tree;  // of a definition file that passed the checks
 };
 
 // Adds an error of kind ("picture", "tree", "locator").
@@ -69,4 +71,4 @@ int ReportStatus(const FileReport& report, bool strict);
 // finding as "NAME:LINE: error|warning|note: TEXT" on standard output. JSON: one object per file.
 void PrintPlain(const FileReport& report);
 void PrintGnu(const FileReport& report);
-void PrintJson(const FileReport& report, const struct MenuNode* tree);
+void PrintJson(const FileReport& report);
