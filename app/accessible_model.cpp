@@ -25,8 +25,7 @@ bool FindAccessibleChild(HDC dc, LONG id, AccessibleChild* child) {
     int count = ListElements(dc, elements);
     if (id <= staticCount || id > staticCount + count) return false;
     HitCode code = elements[id - staticCount - 1];
-    FontSlot slot = kSlotNone;
-    *child = AccessibleChild{kAccessibleButton, code, ElementValue(code, &slot)};
+    *child = AccessibleChild{kAccessibleButton, code, ElementValue(code)};
     return true;
 }
 

@@ -72,18 +72,37 @@ static void ShowPictureError(const char* key) {
     MessageBoxA(nullptr, text, screenState.errorTitle, MB_ICONERROR | MB_OK);
 }
 
+// The failure of a step: the caller's call, or the launcher's box for it.
+static void Fail(const StartUp& startUp, StartUpFailure failure) {
+    if (startUp.failed) {
+        startUp.failed(failure, startUp.context);
+        return;
+    }
+    switch (failure.step) {
+        case StartUpTree:
+            MessageBoxA(nullptr, kTreeFailedText, kErrorCaption, MB_ICONERROR | MB_OK);
+            break;
+        case StartUpPicture: ShowPictureError(kKeyError2); break;
+        case StartUpWindowPicture: ShowPictureError(kKeyError3); break;
+        default: break;  // no box of its own (the checks show theirs)
+    }
+}
+
 // The top menu's picture is read whole before the window is made: a picture that cannot be shown
 // (missing, not a BMP file, of a form or size that is not read, cut short) ends the start-up after
 // the Error2 box, as a missing one does. The picture read is the one the first paint shows.
-int CreateMainWindow(HINSTANCE instance, int showCommand) {
+static HWND MakeMainWindow(const StartUp& startUp) {
+    HINSTANCE instance = startUp.instance;
     GetPrivateProfileStringA(kMainSection, kKeyBackground, "", screenState.backgroundName,
                              sizeof screenState.backgroundName, screenState.definitionPath);
     GetPrivateProfileStringA(kErrorSection, kKeyErrorTitle, "", screenState.errorTitle,
                              sizeof screenState.errorTitle, screenState.definitionPath);
     HGLOBAL picture = nullptr;
-    if (ReadPictureFile(screenState.backgroundName, &picture) != PictureOk) {
-        ShowPictureError(kKeyError2);
-        return 0;
+    PictureFault fault = ReadPictureFile(screenState.backgroundName, &picture);
+    if (fault != PictureOk) {
+        if (picture) GlobalFree(picture);
+        Fail(startUp, {StartUpPicture, ValidationPassed, fault});
+        return nullptr;
     }
     int width, height;
     PictureSize(static_cast<const BITMAPINFOHEADER*>(GlobalLock(picture)), &width, &height);
@@ -102,7 +121,8 @@ int CreateMainWindow(HINSTANCE instance, int showCommand) {
     ReleaseDC(nullptr, screen);
     if (!window) {
         GlobalFree(picture);
-        return 0;
+        Fail(startUp, {StartUpWindow, ValidationPassed, PictureOk});
+        return nullptr;
     }
     // The outer size for the frame the window was given, so that its client area is the picture.
     HDC dc = GetDC(window);
@@ -111,38 +131,71 @@ int CreateMainWindow(HINSTANCE instance, int showCommand) {
     ReleaseDC(window, dc);
     if (!used) {
         GlobalFree(picture);
-        ShowPictureError(kKeyError3);
+        Fail(startUp, {StartUpWindowPicture, ValidationPassed, PictureOk});
         DestroyWindow(window);
-        return 0;
+        return nullptr;
     }
 
     HMENU systemMenu = GetSystemMenu(window, FALSE);
     AppendMenuA(systemMenu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(systemMenu, MF_STRING, IDM_ABOUT, kAboutEntry);
-    ShowWindow(window, showCommand);
+    ShowWindow(window, startUp.showCommand);
     UpdateWindow(window);
-    return 1;
+    return window;
+}
+
+int CreateMainWindow(HINSTANCE instance, int showCommand) {
+    StartUp startUp;
+    startUp.instance = instance;
+    startUp.showCommand = showCommand;
+    return MakeMainWindow(startUp) ? 1 : 0;
 }
 
 // A start-up that ends after the tree was built (in part or whole) releases it; the window's
 // WM_DESTROY has done so already when the window was made and went again.
-static int EndStartUp(void) {
+static HWND EndStartUp(void) {
     FreeMenuNode(screenState.root);
     screenState.root = nullptr;
     screenState.current = nullptr;
-    return 0;
+    return nullptr;
+}
+
+// The checks of the definition file, with the launcher's report or the caller's call.
+static bool PassesChecks(const StartUp& startUp) {
+    if (!startUp.failed) return ValidateDefinition(screenState.definitionPath) != 0;
+    ValidationOutcome outcome = CheckDefinition(screenState.definitionPath);
+    if (outcome != ValidationPassed) Fail(startUp, {StartUpChecks, outcome, PictureOk});
+    ReleaseErrorLog();
+    return outcome == ValidationPassed;
+}
+
+HWND StartLauncher(const StartUp& startUp) {
+    if (!startUp.previousInstance && !RegisterMainClass(startUp.instance)) {
+        Fail(startUp, {StartUpClass, ValidationPassed, PictureOk});
+        return nullptr;
+    }
+    if (startUp.definitionPath) {
+        lstrcpynA(screenState.definitionPath, startUp.definitionPath,
+                  sizeof screenState.definitionPath);
+    } else {
+        UseProgramFolder();
+        LocateDefinition();
+    }
+    if (!PassesChecks(startUp)) return nullptr;
+    if (!LoadMenuTree()) {
+        Fail(startUp, {StartUpTree, ValidationPassed, PictureOk});
+        return EndStartUp();
+    }
+    HWND window = MakeMainWindow(startUp);
+    return window ? window : EndStartUp();
 }
 
 int RunLauncher(HINSTANCE instance, HINSTANCE previousInstance, int showCommand) {
-    if (!previousInstance && !RegisterMainClass(instance)) return 0;
-    UseProgramFolder();
-    LocateDefinition();
-    if (!ValidateDefinition(screenState.definitionPath)) return 0;
-    if (!LoadMenuTree()) {
-        MessageBoxA(nullptr, kTreeFailedText, kErrorCaption, MB_ICONERROR | MB_OK);
-        return EndStartUp();
-    }
-    if (!CreateMainWindow(instance, showCommand)) return EndStartUp();
+    StartUp startUp;
+    startUp.instance = instance;
+    startUp.previousInstance = previousInstance;
+    startUp.showCommand = showCommand;
+    if (!StartLauncher(startUp)) return 0;
     MSG msg = {};
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);

@@ -4,6 +4,9 @@
 
 #include "winapi.h"
 
+#include "screen/background.h"
+#include "validate/error_log.h"
+
 // Registers the class "InstallWClass"; returns its atom, 0 on failure.
 ATOM RegisterMainClass(HINSTANCE instance);
 
@@ -18,6 +21,41 @@ int UseProgramFolder(void);
 // can be opened for reading. Cannot fail.
 void LocateDefinition(void);
 
+// The step of the start-up that failed.
+enum StartUpStep {
+    StartUpClass,       // the window class cannot be registered
+    StartUpChecks,      // the definition file fails the checks (outcome)
+    StartUpTree,        // the menu tree cannot be built
+    StartUpPicture,     // [Main] Background cannot be used (fault; the window is not made)
+    StartUpWindow,      // the window cannot be made
+    StartUpWindowPicture,  // the window's picture cannot be taken into use (Error3)
+};
+
+struct StartUpFailure {
+    StartUpStep step;
+    ValidationOutcome outcome;  // of the checks, for StartUpChecks; errorLog holds their log
+    PictureFault fault;         // for StartUpPicture
+};
+
+// What the start-up is given. With failed null, each failure shows the launcher's own box (the
+// validation's report, "ini file error", [ERROR] Error2 or Error3); else failed is called instead,
+// with context, and no box is shown.
+struct StartUp {
+    HINSTANCE instance = nullptr;
+    HINSTANCE previousInstance = nullptr;  // the class is registered only without one
+    int showCommand = SW_SHOWNORMAL;
+    // The definition file to show; null: the one the locator names, after UseProgramFolder.
+    const char* definitionPath = nullptr;
+    void (*failed)(const StartUpFailure& failure, void* context) = nullptr;
+    void* context = nullptr;
+};
+
+// The start-up steps in order: the window class, the definition file (the locator's or the one
+// given), its checks, the menu tree, and the main window with its first screen. Returns the
+// window, shown; null when a step failed, after its box or the call of failed, with the tree it
+// built released.
+HWND StartLauncher(const StartUp& startUp);
+
 // Reads the background picture, creates the main window centred on the screen with a client area
 // of the picture's size (the window procedure reads the screen texts and fonts while it is
 // created), extends its system menu with "About...", shows it and paints the first screen on that
@@ -25,6 +63,6 @@ void LocateDefinition(void);
 // used (missing, not a BMP file the loader reads, cut short) shows [ERROR] Error2 first.
 int CreateMainWindow(HINSTANCE instance, int showCommand);
 
-// The whole program: start-up, then the message loop until the window is destroyed. Every failing
-// step ends it at once, after its own box where it has one. Always returns 0.
+// The whole program: StartLauncher with the launcher's boxes, then the message loop until the
+// window is destroyed. Always returns 0 when the start-up fails.
 int RunLauncher(HINSTANCE instance, HINSTANCE previousInstance, int showCommand);

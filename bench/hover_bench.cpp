@@ -8,10 +8,8 @@
 #include "app/startup.h"
 #include "state/screen_state.h"
 #include "linux/testing.h"
-#include "menu/tree.h"
 #include "nav/hover.h"
 #include "screen/text_element.h"
-#include "validate/check.h"
 #include "validate/error_log.h"
 
 #include <benchmark/benchmark.h>
@@ -68,16 +66,14 @@ bool StartLauncher(void) {
     std::filesystem::copy_file(INIMENU_DEMO_PICTURE, "images/top.bmp");
     if (!WriteFileBytes("hover.ini", HoverDefinition())) return false;
     ResetScreenState();
-    lstrcpynA(screenState.definitionPath, ".\\hover.ini", sizeof screenState.definitionPath);
-    if (CheckDefinition(screenState.definitionPath) != ValidationPassed) {
-        std::fprintf(stderr, "hover.ini does not pass:\n%s\n", ErrorLogText());
-        return false;
-    }
-    ReleaseErrorLog();
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(0x400000));
-    if (!RegisterMainClass(instance) || !LoadMenuTree()) return false;
-    if (!CreateMainWindow(instance, SW_SHOWNORMAL)) return false;
-    window = GetActiveWindow();
+    StartUp startUp;
+    startUp.instance = reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(0x400000));
+    startUp.definitionPath = ".\\hover.ini";
+    startUp.failed = [](const StartUpFailure& failure, void*) {
+        std::fprintf(stderr, "hover.ini does not start (step %d):\n%s\n",
+                     static_cast<int>(failure.step), ErrorLogText());
+    };
+    window = StartLauncher(startUp);
     return window && screenState.backgroundLoaded && screenState.current->childCount == kItems;
 }
 

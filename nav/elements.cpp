@@ -6,11 +6,11 @@ const char* ElementValue(HitCode code, FontSlot* slot) {
     const MenuNode* current = screenState.current;
     if (!current) return nullptr;
     if (code == kHitExit) {
-        *slot = kSlotExit;
+        if (slot) *slot = kSlotExit;
         return current->exit;
     }
     if (code >= 0 && code < current->childCount && current->children[code]) {
-        *slot = kSlotItem;
+        if (slot) *slot = kSlotItem;
         return current->children[code]->itemName;
     }
     return nullptr;
@@ -18,8 +18,7 @@ const char* ElementValue(HitCode code, FontSlot* slot) {
 
 // The explanation value of an element, as ShowExplanation picks it; null when there is none.
 static const char* ExplanationValue(HitCode code) {
-    FontSlot slot = kSlotNone;
-    if (!ElementValue(code, &slot)) return nullptr;
+    if (!ElementValue(code)) return nullptr;
     const MenuNode* current = screenState.current;
     return code == kHitExit ? current->exitExp : current->children[code]->explain;
 }
@@ -50,8 +49,7 @@ static bool ValueShowsText(HDC dc, const char* value) {
 }
 
 static bool ShowsText(HDC dc, HitCode code) {
-    FontSlot slot = kSlotNone;
-    return ValueShowsText(dc, ElementValue(code, &slot));
+    return ValueShowsText(dc, ElementValue(code));
 }
 
 int ListElements(HDC dc, HitCode elements[kMaxElements]) {
@@ -106,8 +104,7 @@ LONG ElementChildId(HDC dc, HitCode code) {
 }
 
 void ElementText(HDC dc, HitCode code, char* text, int size) {
-    FontSlot slot = kSlotNone;
-    ValueText(dc, ElementValue(code, &slot), text, size);
+    ValueText(dc, ElementValue(code), text, size);
 }
 
 void ElementExplanation(HDC dc, HitCode code, char* text, int size) {
@@ -115,8 +112,7 @@ void ElementExplanation(HDC dc, HitCode code, char* text, int size) {
 }
 
 int ElementBox(HDC dc, HitCode code, RECT* box) {
-    FontSlot slot = kSlotNone;
-    const char* value = ElementValue(code, &slot);
+    const char* value = ElementValue(code);
     if (!value || !value[0]) return 0;
     TextSpec spec = {};
     MeasureTextSpec(dc, value, &spec);

@@ -11,8 +11,9 @@
 constexpr int kMaxElements = kMaxChildren + 1;  // every item and the Exit element
 
 // The value and font slot of element code of the current menu (21 the Exit element, 0..19 an
-// item); null for -1, -2, an index without a child, or when no menu is current.
-const char* ElementValue(HitCode code, FontSlot* slot);
+// item); null for -1, -2, an index without a child, or when no menu is current. slot may be null
+// when the caller does not draw.
+const char* ElementValue(HitCode code, FontSlot* slot = nullptr);
 
 // The current menu's elements in keyboard order: the items whose text shows something other than
 // blanks, in Items order, then the Exit element when its text does. Fills elements and returns

@@ -343,6 +343,49 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
     return reinterpret_cast<HBITMAP>(bitmap);
 }
 
+// GetDIBits: the pixels a bitmap holds, as a 32-bit BI_RGB DIB. With bits null it fills the header
+// (the size held, bottom-up, 32 bits) and returns nonzero; with bits it copies scan lines start to
+// start + lines - 1 (counted from the first row the DIB stores: the bottom one unless biHeight is
+// negative) and returns how many it copied. A bitmap selected into a device context is refused,
+// as Win32 documents. Knowingly differs: only the 32-bit BI_RGB form is written, and a bitmap of a
+// scaled device context gives its held pixels, the logical size at the scale.
+int WINAPI GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
+                     UINT usage) {
+    auto* bitmap = reinterpret_cast<BITMAPOBJ*>(OBJ_Check(handle, OBJ_BITMAP));
+    if (!DC_FromHandle(dc) || !bitmap || !info || usage != DIB_RGB_COLORS ||
+        info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || bitmap->selectedInto) {
+        return 0;
+    }
+    BITMAPINFOHEADER& header = info->bmiHeader;
+    int width = bitmap->deviceWidth, height = bitmap->deviceHeight;
+    if (!bits) {
+        header.biWidth = width;
+        header.biHeight = height;
+        header.biPlanes = 1;
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        header.biSizeImage = DWORD(width) * DWORD(height) * 4;
+        header.biClrUsed = 0;
+        return 1;
+    }
+    bool topDown = header.biHeight < 0;
+    if (header.biWidth != width || (topDown ? -int64_t(header.biHeight) : header.biHeight) != height ||
+        header.biBitCount != 32 || header.biCompression != BI_RGB || header.biPlanes != 1) {
+        return 0;
+    }
+    if (start >= UINT(height)) return 0;
+    UINT count = std::min<UINT>(lines, UINT(height) - start);
+    auto* out = static_cast<uint32_t*>(bits);
+    for (UINT i = 0; i < count; i++) {
+        UINT stored = start + i;  // the DIB's row
+        int row = topDown ? int(stored) : height - 1 - int(stored);
+        const uint32_t* from = bitmap->pixels.data() + size_t(row) * width;
+        uint32_t* to = out + size_t(i) * width;
+        for (int x = 0; x < width; x++) to[x] = from[x] & 0xFFFFFFu;
+    }
+    return int(count);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Copying a DIB onto a surface
 

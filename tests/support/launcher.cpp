@@ -6,7 +6,6 @@
 #include "linux/testing.h"
 #include "menu/tree.h"
 #include "screen/text_element.h"
-#include "validate/check.h"
 
 #include <cassert>
 
@@ -47,12 +46,10 @@ Launcher::~Launcher() {
 void Launcher::writeBmp(const std::string& name, const BmpSpec& spec) const { write(name, MakeBmp(spec)); }
 
 bool Launcher::start(const char* definitionPath) {
-    lstrcpynA(screenState.definitionPath, definitionPath, sizeof screenState.definitionPath);
-    if (!RegisterMainClass(instance)) return false;
-    if (!ValidateDefinition(screenState.definitionPath)) return false;
-    if (!LoadMenuTree()) return false;
-    if (!CreateMainWindow(instance, SW_SHOWNORMAL)) return false;
-    window = GetActiveWindow();
+    StartUp startUp;
+    startUp.instance = instance;
+    startUp.definitionPath = definitionPath;
+    window = StartLauncher(startUp);
     return window != nullptr;
 }
 

@@ -32,8 +32,9 @@ public:
     std::string write(const std::string& name, const std::string& bytes) const { return dir.write(name, bytes); }
     void writeBmp(const std::string& name, const BmpSpec& spec) const;
 
-    // The start-up steps with definitionPath set directly (no locator): register the class,
-    // validate, build the tree, create and show the window. False when a step fails.
+    // The launcher's start-up (StartLauncher) with definitionPath given, not found by the locator:
+    // the class, the checks, the tree, the window shown. False when a step fails, after the
+    // launcher's box for it, which the scripted desktop takes.
     bool start(const char* definitionPath);
     // The whole program from the locator file, as WinMain runs it, returning its result after the
     // message loop ends; the queue must already hold what ends it (or start-up fails).

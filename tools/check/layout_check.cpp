@@ -67,11 +67,11 @@ void WarnOutside(FileReport* report, const std::string& what, int line, const RE
 // The Exit element, then the items: the order in which the mouse finds them.
 void PointedElements(const MenuNode* menu, std::vector<Element>* elements) {
     elements->clear();
-    if (menu->exit[0]) elements->push_back({menu, kKeyExit, ElementBox(menu->exit)});
+    if (menu->exit[0]) elements->push_back({menu, kKeyExit, DefaultFontBox(menu->exit)});
     for (int i = 0; i < menu->childCount; i++) {
         const MenuNode* item = menu->children[i];
         if (!item || !item->itemName[0]) continue;
-        elements->push_back({item, kKeyItemName, ElementBox(item->itemName)});
+        elements->push_back({item, kKeyItemName, DefaultFontBox(item->itemName)});
     }
 }
 
@@ -199,7 +199,7 @@ void CheckExplainRectShape(FileReport* report, const MainTexts& texts) {
 
 }  // namespace
 
-RECT ElementBox(const char* value) {
+RECT DefaultFontBox(const char* value) {
     TEXTMETRICA metrics = {};
     metrics.tmHeight = 16;  // the default font's, as on Windows
     metrics.tmAveCharWidth = 7;
@@ -213,7 +213,7 @@ MainTexts ReadMainTexts(const char* path) {
     for (size_t i = 0; i < std::size(kStaticKeys); i++) {
         texts.statics[i].key = kStaticKeys[i];
         texts.statics[i].value = ReadMainValue(path, kStaticKeys[i]);
-        if (!texts.statics[i].value.empty()) texts.statics[i].box = ElementBox(texts.statics[i].value.c_str());
+        if (!texts.statics[i].value.empty()) texts.statics[i].box = DefaultFontBox(texts.statics[i].value.c_str());
     }
     texts.explainRect = ReadMainValue(path, kKeyExplainRect);
     texts.explain = ExplainRectOf(texts.explainRect.c_str());

@@ -24,7 +24,7 @@ struct MainTexts {
 MainTexts ReadMainTexts(const char* path);
 
 // The box of a text element, measured with the default font's metrics, as on Windows.
-RECT ElementBox(const char* value);
+RECT DefaultFontBox(const char* value);
 
 // The layout of one screen: the boxes of the static texts, of menu's Exit element and of its items
 // against a picture of width by height (not when sized is false), the overlaps of the elements

@@ -174,12 +174,6 @@ static bool IsLanguageWord(const char* value) {
     return !std::strpbrk(value, ".\\/:") && lstrcmpiA(value, kCommandLanguage) == 0;
 }
 
-// Whether CheckCommand looks for item's ExecFile32 as a file.
-static bool NamesFile(const MenuNode* item) {
-    return item->execFile32[0] && item->itemName[0] && !IsLanguageWord(item->execFile32) &&
-           std::strcmp(item->execFile32, kCommandOpen) != 0;
-}
-
 // What clicking an item without sub-items does, where it would not do what it says.
 static void CheckCommand(FileReport* report, Lookups* lookups, const char* path,
                          const MenuNode* item) {

@@ -15,7 +15,6 @@
 #include "common/medium.h"
 #include "linux/desktop.h"
 #include "linux/init.h"
-#include "linux/testing.h"
 #include "format/section_match.h"
 #include "menu/tree.h"
 #include "nav/activate.h"
@@ -23,7 +22,6 @@
 #include "screen/text_element.h"
 #include "state/format.h"
 #include "state/screen_state.h"
-#include "validate/check.h"
 #include "validate/report.h"
 
 #include "png_writer.h"
@@ -135,26 +133,27 @@ static bool ParseArguments(int argc, char** argv, Options* options) {
 // ---------------------------------------------------------------------------------------------
 // The launcher's start-up, each failure named on stderr instead of in the launcher's boxes
 
-static bool PassesChecks(const char* path) {
-    ValidationOutcome outcome = CheckDefinition(path);
-    if (outcome == ValidationPassed) {
-        ReleaseErrorLog();
-        return true;
-    }
+// The checks' failure, as the launcher's boxes would show it.
+static void NameCheckFailure(ValidationOutcome outcome, const char* path) {
     char failure[320];
     FormatLoadFailure(outcome, path, failure, sizeof failure);
     if (failure[0]) {
         std::fprintf(stderr, "inimenu-preview: %s\n", failure);
-    } else {
-        std::fprintf(stderr, "inimenu-preview: %s fails the launcher's checks, which log:\n", path);
-        for (int i = 0; i < errorLog.entries; i++) {
-            const ErrorEntry& record = errorLog.records[i];
-            std::fprintf(stderr, "  %.*s\n", static_cast<int>(record.length),
-                         errorLog.text + record.start);
-        }
+        return;
     }
-    ReleaseErrorLog();
-    return false;
+    std::fprintf(stderr, "inimenu-preview: %s fails the launcher's checks, which log:\n", path);
+    for (int i = 0; i < errorLog.entries; i++) {
+        const ErrorEntry& record = errorLog.records[i];
+        std::fprintf(stderr, "  %.*s\n", static_cast<int>(record.length),
+                     errorLog.text + record.start);
+    }
+}
+
+// A box of the launcher, written as QuietBox writes it: [ERROR] key under the menu's ErrorTitle.
+static void NameErrorBox(const char* key) {
+    char text[kValueSize];
+    GetPrivateProfileStringA(kErrorSection, key, "", text, sizeof text, screenState.definitionPath);
+    QuietBox(nullptr, text, screenState.errorTitle, MB_OK);
 }
 
 // The picture name of a menu, as LoadBackground would read it; false, with the reason on stderr,
@@ -169,24 +168,36 @@ static bool PictureLoads(const char* what, const char* name, const char* effect)
     return false;
 }
 
-// Starts the launcher on definition in the current folder; the window, or null when the launcher
-// would not show the menu.
+// A step of the launcher's start-up that failed, named on stderr instead of in its box.
+static void NameStartUpFailure(const StartUpFailure& failure, void*) {
+    const char* path = screenState.definitionPath;
+    switch (failure.step) {
+        case StartUpChecks: NameCheckFailure(failure.outcome, path); break;
+        case StartUpTree:
+            std::fprintf(stderr, "inimenu-preview: %s: %s: the menu tree cannot be built\n", path,
+                         kTreeFailedText);
+            break;
+        case StartUpPicture:
+            std::fprintf(stderr, "inimenu-preview: [Main] Background \"%s\" %s: %s\n",
+                         screenState.backgroundName, PictureFaultText(failure.fault),
+                         "the launcher would not show the menu");
+            break;
+        case StartUpWindowPicture: NameErrorBox(kKeyError3); break;
+        case StartUpClass:
+        case StartUpWindow:
+            std::fprintf(stderr, "inimenu-preview: %s: the window cannot be made\n", path);
+            break;
+    }
+}
+
+// Starts the launcher on definition in the current folder, as the launcher's own start-up does;
+// the window, or null when the launcher would not show the menu.
 static HWND StartMenu(const std::string& definition) {
-    lstrcpynA(screenState.definitionPath, definition.c_str(), sizeof screenState.definitionPath);
-    if (!RegisterMainClass(kInstance) || !PassesChecks(screenState.definitionPath)) return nullptr;
-    if (!LoadMenuTree()) {
-        std::fprintf(stderr, "inimenu-preview: %s: %s: the menu tree cannot be built\n",
-                     definition.c_str(), kTreeFailedText);
-        return nullptr;
-    }
-    char background[kValueSize];
-    GetPrivateProfileStringA(kMainSection, kKeyBackground, "", background, sizeof background,
-                             screenState.definitionPath);
-    if (!PictureLoads("[Main] Background", background, "the launcher would not show the menu") ||
-        !CreateMainWindow(kInstance, SW_SHOWNORMAL)) {
-        return nullptr;
-    }
-    return GetActiveWindow();  // the launcher keeps no handle of its window
+    StartUp startUp;
+    startUp.instance = kInstance;
+    startUp.definitionPath = definition.c_str();
+    startUp.failed = NameStartUpFailure;
+    return StartLauncher(startUp);
 }
 
 // Ends what StartMenu began, so that the next start begins as the program does.
@@ -195,7 +206,6 @@ static void StopMenu(HWND window) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    FreeMenuNode(screenState.root);  // a start-up that failed part-way leaves its tree
     UnregisterClassA("InstallWClass", kInstance);
     ResetScreenState();
 }
@@ -252,8 +262,9 @@ static bool EnterMenus(HWND window, const std::string& path) {
     return true;
 }
 
-// The value of an element of the current menu: "exit" or an item's number; null when none.
-static const char* ElementValue(const std::string& what) {
+// The value of an element of the current menu that can be pointed at: "exit" or an item's number;
+// null when none.
+static const char* PointableValue(const std::string& what) {
     const MenuNode* current = screenState.current;
     if (what == "exit") return current->exit[0] ? current->exit : nullptr;
     char* end = nullptr;
@@ -265,7 +276,7 @@ static const char* ElementValue(const std::string& what) {
 }
 
 static bool PointAt(HWND window, const std::string& what) {
-    const char* value = ElementValue(what);
+    const char* value = PointableValue(what);
     if (!value) {
         std::fprintf(stderr, "inimenu-preview: no element \"%s\" to point at\n", what.c_str());
         return false;
@@ -278,11 +289,45 @@ static bool PointAt(HWND window, const std::string& what) {
     return true;
 }
 
+// The window's client area as the screen shows it: copied onto a bitmap, then read as a top-down
+// 32-bit DIB (at the size the pixels are held, which --scale multiplies).
+static bool ReadClient(HWND window, std::vector<uint32_t>* pixels, int* width, int* height) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+    bool read = memory && bitmap;
+    if (read) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        read = BitBlt(memory, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY) != 0;
+        SelectObject(memory, old);
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    read = read && GetDIBits(memory, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS) != 0;
+    if (read) {
+        *width = info.bmiHeader.biWidth;
+        *height = info.bmiHeader.biHeight;
+        info.bmiHeader.biHeight = -*height;  // top-down, as the PNG is written
+        pixels->assign(static_cast<size_t>(*width) * *height, 0);
+        read = GetDIBits(memory, bitmap, 0, static_cast<UINT>(*height), pixels->data(), &info,
+                         DIB_RGB_COLORS) == *height;
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    ReleaseDC(window, dc);
+    return read;
+}
+
 // Writes the window's client area; prints the path written.
 static bool Capture(HWND window, const std::string& path) {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
-    if (!TEST_ReadClient(window, &pixels, &width, &height)) return false;
+    if (!ReadClient(window, &pixels, &width, &height)) {
+        std::fprintf(stderr, "inimenu-preview: the screen cannot be read\n");
+        return false;
+    }
     std::string failure = WritePng(path, pixels, width, height);
     if (!failure.empty()) {
         std::fprintf(stderr, "inimenu-preview: %s\n", failure.c_str());
@@ -325,11 +370,11 @@ static void RenderMenu(ScreenRun* run, const std::string& name) {
     Shoot(run, name);
     const MenuNode* menu = screenState.current;
     for (int i = 0; i < menu->childCount; i++) {
-        if (!ElementValue(std::to_string(i))) continue;
+        if (!PointableValue(std::to_string(i))) continue;
         PointAt(run->window, std::to_string(i));
         Shoot(run, name + "-hover-" + std::to_string(i));
     }
-    if (ElementValue("exit")) {
+    if (PointableValue("exit")) {
         PointAt(run->window, "exit");
         Shoot(run, name + "-hover-exit");
     }
