@@ -9,26 +9,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs inimenu-check with arguments in folder, the variables of environment ("NAME=value ...")
-// set for it.
+// Runs inimenu-check with arguments in folder, the variables of environment set for it.
 ToolRun Check(const TempDir& dir, const std::string& args, const std::string& environment = "") {
-    std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-    std::string command = "cd '" + dir.path() + "' && " + environment + " '" INIMENU_CHECK "' " +
-                          args + " >'" + out + "' 2>'" + err + "'";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+    return RunTool(dir, ".", INIMENU_CHECK, args, environment);
 }
 
 struct Case {

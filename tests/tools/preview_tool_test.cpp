@@ -13,17 +13,10 @@
 #include <map>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 class PreviewTool : public ::testing::Test {
 protected:
@@ -33,15 +26,9 @@ protected:
         for (const MediumEdit& edit : edits) medium.apply(edit);
         medium.write(dir_, "medium");
     }
-    // Runs inimenu-preview with arguments in the folder (relative to the test's folder). Under the
-    // leak checker, its list of the suppressions it used stays out of the messages.
+    // Runs inimenu-preview with arguments in the folder (relative to the test's folder).
     ToolRun Preview(const std::string& args, const std::string& folder = ".") {
-        std::string out = dir_.file("stdout.txt"), err = dir_.file("stderr.txt");
-        std::string command = "cd '" + dir_.file(folder) +
-                              "' && LSAN_OPTIONS=print_suppressions=0 '" INIMENU_PREVIEW "' " +
-                              args + " >'" + out + "' 2>'" + err + "'";
-        int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+        return RunTool(dir_, folder, INIMENU_PREVIEW, args);
     }
     TempDir dir_;
 };

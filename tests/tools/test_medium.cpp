@@ -2,6 +2,8 @@
 
 #include "support/bmp_writer.h"
 
+#include <cstdlib>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -117,6 +119,16 @@ void TestMedium::apply(const MediumEdit& edit) {
     else
         lines[edit.line - 1] = edit.text;
     files[edit.file] = Join(lines);
+}
+
+ToolRun RunTool(const TempDir& dir, const std::string& folder, const char* program,
+                const std::string& args, const std::string& environment) {
+    std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
+    std::string command = "cd '" + dir.file(folder) + "' && LSAN_OPTIONS=print_suppressions=0 " +
+                          environment + " '" + program + "' " + args + " >'" + out + "' 2>'" +
+                          err + "'";
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
 }
 
 std::string TestMedium::write(const TempDir& dir, const std::string& name) const {

@@ -28,3 +28,16 @@ public:
 
 // The bytes of a picture of width x height pixels, 24 bits, as the medium's pictures are.
 std::string MediumPicture(int width, int height);
+
+// What a tool run as a program gave: its exit status (-1 when it did not exit) and its two streams.
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs program with arguments in the folder of dir (relative to it), the variables of environment
+// ("NAME=value ...") set for it; its streams are caught in files of dir. Under the leak checker,
+// its list of the suppressions it used stays out of the streams.
+ToolRun RunTool(const TempDir& dir, const std::string& folder, const char* program,
+                const std::string& args, const std::string& environment = "");

@@ -98,7 +98,7 @@ static void CheckTree(FileReport* report, Lookups* lookups, const char* path) {
         shown && report->outcome == ValidationPassed && !HasFindings(*report, SeverityError);
 }
 
-FileReport CheckDefinitionFile(const std::string& name, const std::string& path,
+FileReport ReportDefinitionFile(const std::string& name, const std::string& path,
                                const DefinitionOptions& options, Lookups* lookups) {
     FileReport report;
     report.name = name;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "check/lookup.h"
-#include "check/report.h"
+#include "check/findings.h"
 
 #include <string>
 
@@ -18,5 +18,5 @@ constexpr size_t kDefinitionPathSize = 256;
 
 // Checks the definition file path, named name in the output; the report holds the menu tree of a
 // file that passed.
-FileReport CheckDefinitionFile(const std::string& name, const std::string& path,
+FileReport ReportDefinitionFile(const std::string& name, const std::string& path,
                                const DefinitionOptions& options, Lookups* lookups);

@@ -3,7 +3,7 @@
 // the launcher keeps and item font fields that it ignores.
 #pragma once
 
-#include "check/report.h"
+#include "check/findings.h"
 
 #include <string>
 

@@ -143,7 +143,3 @@ std::string_view LineView(const LineIndex& index, int line) {
     if (lineFeed && end > start && index.bytes[end - 1] == '\r') end--;  // the CR of a CR LF
     return std::string_view(index.bytes).substr(start, end - start);
 }
-
-std::string LineText(const LineIndex& index, int line) {
-    return std::string(LineView(index, line));
-}

@@ -79,7 +79,6 @@ int LineOfKey(const LineIndex& index, const char* section, const char* key);
 // The bytes of line n without its line end; "" for a line outside the file. The view lasts as
 // long as the index's bytes.
 std::string_view LineView(const LineIndex& index, int line);
-std::string LineText(const LineIndex& index, int line);
 
 // Whether two names are equal without regard to the case of the letters A to Z (file names), and
 // a hash that such names share.

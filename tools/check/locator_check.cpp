@@ -39,7 +39,7 @@ static void CheckLocatorCodes(FileReport* report) {
     }
 }
 
-FileReport CheckLocator(const std::string& name) {
+FileReport ReportLocatorFile(const std::string& name) {
     FileReport report;
     report.name = name;
     report.locator = true;

@@ -2,9 +2,9 @@
 // find no definition file for a language, and warnings about its entries.
 #pragma once
 
-#include "check/report.h"
+#include "check/findings.h"
 
 #include <string>
 
 // Checks the locator file, named name in the output; the report's languages are its entries.
-FileReport CheckLocator(const std::string& name);
+FileReport ReportLocatorFile(const std::string& name);

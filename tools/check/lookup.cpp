@@ -1,7 +1,7 @@
 #include "check/lookup.h"
 
 #include "check/line_index.h"
-#include "check/report.h"
+#include "check/findings.h"
 #include "menu/tree.h"
 #include "validate/check.h"
 

@@ -9,7 +9,7 @@
 #include "check/language_rules.h"
 #include "check/locator_check.h"
 #include "check/lookup.h"
-#include "check/report.h"
+#include "check/findings.h"
 
 #include "common/medium.h"
 #include "state/format.h"
@@ -142,7 +142,7 @@ static bool Opens(const std::string& path) {
 static void CheckFile(Run* run, const std::string& path, const std::string& name,
                       const DefinitionOptions& options,
                       const std::vector<LocatorEntry>* entries = nullptr) {
-    FileReport report = CheckDefinitionFile(name, path, options, &run->lookups);
+    FileReport report = ReportDefinitionFile(name, path, options, &run->lookups);
     if (entries) CheckUnlistedLanguages(&report, &run->lookups, *entries);
     Print(run, report);
 }
@@ -160,7 +160,7 @@ static void CheckMedium(Run* run, const std::string& folder) {
     if (!EnterRoot(run, folder)) return;
     bool slash = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos;
     std::string separator = folder.back() == '/' || folder.back() == '\\' ? "" : slash ? "\\" : "/";
-    FileReport locator = CheckLocator(folder + separator + kLocatorName);
+    FileReport locator = ReportLocatorFile(folder + separator + kLocatorName);
     std::vector<LocatorEntry> entries = locator.languages;
     Print(run, locator);
     for (const std::string& path : DistinctDefinitions(entries)) {

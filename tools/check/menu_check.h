@@ -5,7 +5,7 @@
 #pragma once
 
 #include "check/lookup.h"
-#include "check/report.h"
+#include "check/findings.h"
 
 #include <string>
 

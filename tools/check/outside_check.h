@@ -3,7 +3,7 @@
 // from that folder does not hold. Each is an error at its line, of the kind "outside".
 #pragma once
 
-#include "check/report.h"
+#include "check/findings.h"
 
 #include <string_view>
 

@@ -1,20 +1,13 @@
 // inimenu-check run as a program: its output in the three forms, its warnings and exit status.
 #include "support/bmp_writer.h"
-#include "support/temp_dir.h"
+#include "tools/test_medium.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 const std::string kMainKeys =
     "ProductName=1,1,P,A,0,0,0,0\r\nExit=1,40,E,A,0,0,0,0\r\nExitExp=1,1,X,A,0,0,0,0\r\n"
@@ -39,13 +32,7 @@ protected:
         dir_.write("a", "");
     }
 
-    ToolRun Check(const std::string& args) {
-        std::string out = dir_.file("stdout.txt"), err = dir_.file("stderr.txt");
-        std::string command = "cd '" + dir_.path() + "' && '" INIMENU_CHECK "' " + args + " >'" +
-                              out + "' 2>'" + err + "'";
-        int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
-    }
+    ToolRun Check(const std::string& args) { return RunTool(dir_, ".", INIMENU_CHECK, args); }
     TempDir dir_;
 };
 

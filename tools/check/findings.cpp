@@ -1,4 +1,4 @@
-#include "check/report.h"
+#include "check/findings.h"
 
 #include "check/json.h"
 
