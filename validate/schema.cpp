@@ -120,24 +120,34 @@ static std::vector<const char*> RequiredKeys(int DefinitionKey::*place) {
 static const std::vector<const char*> kMainRequired = RequiredKeys(&DefinitionKey::mainRequired);
 static const std::vector<const char*> kItemRequired = RequiredKeys(&DefinitionKey::itemRequired);
 
-// orItems: an empty value is made good by a non-empty Items (the key is ExecFile32).
-static void CheckKey(const char* file, const char* sectionText, const char* sectionName,
-                     const char* keyName, bool orItems, int lineNumber) {
+// Whether keyName is ExecFile32 as the profile reader compares names. The key table's own name
+// needs no comparison; a name of ASCII letters and digits compares without regard to case, as
+// lstrcmpiA compares such names, without asking for the code page; any other goes to lstrcmpiA.
+static bool IsExecFile32(const char* keyName) {
+    if (std::strcmp(keyName, kKeyExecFile32) == 0) return true;
+    size_t i = 0;
+    for (; keyName[i]; i++) {
+        unsigned char c = static_cast<unsigned char>(keyName[i]);
+        bool alnum = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+        if (!alnum) return lstrcmpiA(keyName, kKeyExecFile32) == 0;
+        if (!kKeyExecFile32[i] || (c | 0x20) != (static_cast<unsigned char>(kKeyExecFile32[i]) | 0x20))
+            return false;
+    }
+    return kKeyExecFile32[i] == '\0';
+}
+
+void CheckRequiredKey(const char* file, const char* sectionText, const char* sectionName,
+                      const char* keyName, int lineNumber) {
     char value[kValueSize];
     GetPrivateProfileStringA(sectionName, keyName, "", value, sizeof value, file);
-    if (value[0] == '\0' && orItems) {
+    // ExecFile32's empty value is made good by a non-empty Items.
+    if (value[0] == '\0' && IsExecFile32(keyName)) {
         GetPrivateProfileStringA(sectionName, kKeyItems, "", value, sizeof value, file);
     }
     if (value[0] != '\0') return;
     char detail[320];
     std::snprintf(detail, sizeof detail, "missing %s in %s section", keyName, sectionText);
     ReportError(kErrorMissingKey, lineNumber, detail);
-}
-
-void CheckRequiredKey(const char* file, const char* sectionText, const char* sectionName,
-                      const char* keyName, int lineNumber) {
-    CheckKey(file, sectionText, sectionName, keyName, lstrcmpiA(keyName, kKeyExecFile32) == 0,
-             lineNumber);
 }
 
 void CheckSectionKeys(const char* file, const char* sectionText, const char* sectionName,
@@ -154,7 +164,6 @@ void CheckSectionKeys(const char* file, const char* sectionText, const char* sec
     }
     bool main = (length == 6 || !plain) && lstrcmpiA(sectionText, kMainHeader) == 0;
     for (const char* key : main ? kMainRequired : kItemRequired) {
-        CheckKey(file, sectionText, sectionName, key, std::strcmp(key, kKeyExecFile32) == 0,
-                 lineNumber);
+        CheckRequiredKey(file, sectionText, sectionName, key, lineNumber);
     }
 }

@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 #include "validate/check.h"
 #include "validate/error_log.h"
+#include "validate/schema.h"
 
 #include "support/layer_hooks.h"
 
@@ -37,6 +38,30 @@ protected:
     TempDir dir_;
     std::string log_;
 };
+
+// One required key: ExecFile32, named in any letters, is made good by Items; no other key is.
+TEST_F(CheckTest, RequiredKeyIsMissingOrEmpty) {
+    std::string path = dir_.write("enu.ini", "[A]\r\nItems=B\r\nItemName=\r\n[C]\r\nExit=1\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* log;
+    } cases[] = {
+        {"A", "ExecFile32", ""},
+        {"A", "execfile32", ""},
+        {"A", "ItemName", "ERROR: line 7 missing ItemName in [A] section"},
+        {"C", "EXECFILE32", "ERROR: line 7 missing EXECFILE32 in [C] section"},
+        {"C", "exit", ""},
+        {"C", "Items", "ERROR: line 7 missing Items in [C] section"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.key);
+        std::string header = "[" + std::string(c.section) + "]";
+        CheckRequiredKey(path.c_str(), header.c_str(), c.section, c.key, 7);
+        EXPECT_STREQ(ErrorLogText(), c.log);
+        ReleaseErrorLog();
+    }
+}
 
 TEST_F(CheckTest, UnreadableFiles) {
     EXPECT_EQ(CheckDefinition(""), ValidationNoPath);

@@ -113,7 +113,8 @@ TEST(CheckField, LettersAndLimits) {
     }
 }
 
-// Every schema is in ascending key order (the lookup may stop early), each entry is KEY=list.
+// Every schema is in ascending key order, as the table is kept (the lookup reads every entry and
+// does not rely on it), each entry is KEY=list.
 TEST(KeySchema, OrderedAndWellFormed) {
     const KeySchema* schemas[] = {&MainSchema, &ItemSchema, &ErrorSchema};
     const int counts[] = {12, 9, 6};
