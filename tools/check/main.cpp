@@ -3,192 +3,25 @@
 // launcher started there would see it; inimenu-check FILE... checks definition files with the
 // current folder (or --root DIR) as the medium's root. Exit status 0 when everything passed, 1
 // when the launcher would not show a menu (or, with --strict, on any warning), 2 when a file
-// could not be read.
-#include "check/definition_check.h"
-#include "check/language_check.h"
-#include "check/language_rules.h"
-#include "check/locator_check.h"
-#include "check/lookup.h"
+// could not be read. The rules are the checker library's; this prints their reports.
+#include "check/command_line.h"
 #include "check/findings.h"
 
-#include "common/medium.h"
-#include "state/format.h"
-
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-namespace fs = std::filesystem;
-
-#ifndef INIMENU_VERSION
-#define INIMENU_VERSION "unknown"
-#endif
-
-enum OutputMode { OutputPlain, OutputJson, OutputGnu };
-
-struct Options {
-    OutputMode mode = OutputPlain;
-    bool strict = false;
-    bool languages = false;  // print who gets which file instead of checking
-    std::string root;  // FILE mode's medium root; empty for the current folder
-    std::vector<std::string> arguments;
-};
-
-static const char kUsage[] =
-    "Usage: inimenu-check [--json | --gnu] [--strict] [--root DIR] FILE...\n"
-    "       inimenu-check [--json | --gnu] [--strict] DIR...\n"
-    "       inimenu-check --languages DIR...\n"
-    "Checks menu definition files exactly as the launcher does, without any dialog, and the\n"
-    "medium they belong to: DIR is a medium's root, with inst.ini and the files it names.\n"
-    "\n"
-    "  --json     one JSON object per file and line: file, passed, errorCount, log,\n"
-    "             warnings, the menu tree of a file that passed, showsMenu and findings\n"
-    "  --gnu      FILE:LINE: error|warning|note: TEXT lines, for editors and CI annotations\n"
-    "  --strict   any warning makes the exit status 1\n"
-    "  --root DIR the medium's root for FILE arguments (default: the current folder)\n"
-    "  --languages  for each language code a launcher looks up, the file its users get\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 every menu would be shown, 1 a menu would not be shown (or, with --strict,\n"
-    "a warning), 2 a file could not be read.\n";
-
-// 0 to go on, else the exit status (help and version: 0 through done).
-static int ParseArguments(int argc, char** argv, Options* options, bool* done) {
-    bool optionsDone = false;
-    for (int i = 1; i < argc; i++) {
-        const char* arg = argv[i];
-        if (optionsDone || arg[0] != '-' || arg[1] == '\0') {
-            options->arguments.push_back(arg);
-        } else if (std::strcmp(arg, "--") == 0) {
-            optionsDone = true;
-        } else if (std::strcmp(arg, "--json") == 0) {
-            options->mode = OutputJson;
-        } else if (std::strcmp(arg, "--gnu") == 0) {
-            options->mode = OutputGnu;
-        } else if (std::strcmp(arg, "--strict") == 0) {
-            options->strict = true;
-        } else if (std::strcmp(arg, "--languages") == 0) {
-            options->languages = true;
-        } else if (std::strcmp(arg, "--root") == 0 && i + 1 < argc) {
-            options->root = argv[++i];
-        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            *done = true;
-            return 0;
-        } else if (std::strcmp(arg, "--version") == 0) {
-            std::printf("inimenu-check %s\n", INIMENU_VERSION);
-            *done = true;
-            return 0;
-        } else {
-            std::fprintf(stderr, "inimenu-check: unknown option %s\n%s", arg, kUsage);
-            return 2;
-        }
-    }
-    if (options->arguments.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    return 0;
-}
-
-// Runs the checks from the medium's root, each referenced file looked up once per root.
-struct Run {
-    Options options;
-    fs::path start;    // the current folder the program started in
-    fs::path current;  // the medium's root now
-    Lookups lookups;
-    int status = 0;
-};
-
-static bool EnterRoot(Run* run, const fs::path& folder) {
-    std::error_code error;
-    fs::path root = fs::absolute(run->start / folder, error);
-    if (!error) fs::current_path(root, error);
-    if (error) {
-        std::fprintf(stderr, "inimenu-check: cannot enter %s\n", folder.string().c_str());
-        run->status = 2;
-        return false;
-    }
-    if (root != run->current) ForgetLookups(&run->lookups);
-    run->current = root;
-    ListMedium(&run->lookups);
-    return true;
-}
-
-static void Print(Run* run, const FileReport& report) {
-    if (run->options.mode == OutputJson)
-        PrintJson(report);
-    else if (run->options.mode == OutputGnu)
-        PrintGnu(report);
-    else
-        PrintPlain(report);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    int status = ReportStatus(report, run->options.strict);
-    if (status > run->status) run->status = status;
-}
-
-static bool Opens(const std::string& path) {
-    OFSTRUCT info;
-    HFILE file = OpenFile(path.c_str(), &info, OF_READ);
-    if (file == HFILE_ERROR) return false;
-    _lclose(file);
-    return true;
-}
-
-static void CheckFile(Run* run, const std::string& path, const std::string& name,
-                      const DefinitionOptions& options,
-                      const std::vector<LocatorEntry>* entries = nullptr) {
-    FileReport report = ReportDefinitionFile(name, path, options, &run->lookups);
-    if (entries) CheckUnlistedLanguages(&report, &run->lookups, *entries);
-    Print(run, report);
-}
-
-// --languages DIR: who gets which file.
-static void PrintLanguages(Run* run, const std::string& folder) {
-    if (!EnterRoot(run, folder)) return;
-    if (run->options.arguments.size() > 1) std::printf("%s:\n", folder.c_str());
-    std::fputs(LanguageTable(ReadLocatorEntries(), Opens).c_str(), stdout);
-}
-
-// DIR: the locator file, then each definition file that it names and that can be opened, in the
-// order of first mention, named as inst.ini names it.
-static void CheckMedium(Run* run, const std::string& folder) {
-    if (!EnterRoot(run, folder)) return;
-    bool slash = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos;
-    std::string separator = folder.back() == '/' || folder.back() == '\\' ? "" : slash ? "\\" : "/";
-    FileReport locator = ReportLocatorFile(folder + separator + kLocatorName);
-    std::vector<LocatorEntry> entries = locator.languages;
-    Print(run, locator);
-    for (const std::string& path : DistinctDefinitions(entries)) {
-        OFSTRUCT info;
-        HFILE file = OpenFile(path.c_str(), &info, OF_READ);
-        if (file == HFILE_ERROR) continue;  // an error of the locator file
-        _lclose(file);
-        CheckFile(run, path, path, {false, DefinitionCodePage(entries, path)}, &entries);
-    }
-}
 
 int main(int argc, char** argv) {
-    Run run;
+    CheckOptions options;
     bool done = false;
-    int status = ParseArguments(argc, argv, &run.options, &done);
+    int status = ParseCheckArguments(argc, argv, &options, &done);
     if (status || done) return status;
-    std::error_code error;
-    run.start = fs::current_path(error);
-    run.current = run.start;
-    for (const std::string& argument : run.options.arguments) {
-        if (run.options.languages) {
-            PrintLanguages(&run, argument);
-        } else if (!argument.empty() && fs::is_directory(run.start / argument, error)) {
-            CheckMedium(&run, argument);
-        } else if (EnterRoot(&run, run.options.root.empty() ? "." : run.options.root)) {
-            CheckFile(&run, argument, argument,
-                      {true, DefinitionCodePage(ReadLocatorEntries(), argument)});
-        }
-    }
-    return run.status;
+    return RunChecks(options, [&options](const FileReport& report) {
+        if (options.mode == OutputJson)
+            PrintJson(report);
+        else if (options.mode == OutputGnu)
+            PrintGnu(report);
+        else
+            PrintPlain(report);
+        std::fflush(stdout);
+        std::fflush(stderr);
+    });
 }
