@@ -6,7 +6,7 @@
 #include "menu/tree.h"
 #include "resources/resource.h"
 #include "screen/background.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 
 static const char kClassName[] = "InstallWClass";
 

@@ -9,7 +9,7 @@
 #include "state/screen_state.h"
 #include "linux/testing.h"
 #include "menu/tree.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 #include "validate/error_log.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // the cross-reference, the reports and, for odd-sized inputs, saving the log.
 #include "fuzz_support.h"
 
-#include "validate/check.h"
+#include "validate/validation.h"
 #include "validate/error_log.h"
 #include "validate/lines.h"
 

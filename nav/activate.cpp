@@ -6,7 +6,7 @@
 #include "screen/background.h"
 #include "screen/paint.h"
 #include "screen/text_element.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 
 #include <cstdio>
 #include <cstring>

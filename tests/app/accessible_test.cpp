@@ -6,7 +6,7 @@
 #include "menu/tree.h"
 #include "state/screen_state.h"
 #include "support/bmp_writer.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 
 #include <oleacc.h>
 

@@ -6,7 +6,7 @@
 #include "linux/testing.h"
 #include "support/launcher.h"
 #include "support/menu_fixture.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 
 #include <gtest/gtest.h>
 

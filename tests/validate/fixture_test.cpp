@@ -1,7 +1,7 @@
 // Whole definition files (fixtures/NAME.ini), each checked against its expected log
 // (fixtures/NAME.log, one entry per line).
 #include "support/temp_dir.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 #include "validate/error_log.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "format/section_match.h"
 #include "menu/tree.h"
 #include "state/format.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 #include "validate/lines.h"
-#include "validate/report.h"
+#include "validate/failure_boxes.h"
 
 #include <cstring>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "check/line_index.h"
 #include "check/findings.h"
 #include "menu/tree.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -22,7 +22,7 @@
 #include "screen/text_element.h"
 #include "state/format.h"
 #include "state/screen_state.h"
-#include "validate/report.h"
+#include "validate/failure_boxes.h"
 
 #include "png_writer.h"
 

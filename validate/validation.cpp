@@ -1,9 +1,9 @@
-#include "validate/check.h"
+#include "validate/validation.h"
 
 #include "state/format.h"
 #include "validate/error_log.h"
 #include "validate/lines.h"
-#include "validate/report.h"
+#include "validate/failure_boxes.h"
 #include "validate/schema.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "validate/report.h"
+#include "validate/failure_boxes.h"
 
 #include "state/format.h"
 #include "state/screen_state.h"

@@ -3,9 +3,9 @@
 #include "state/screen_state.h"
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 #include "validate/error_log.h"
-#include "validate/report.h"
+#include "validate/failure_boxes.h"
 
 #include <gtest/gtest.h>
 

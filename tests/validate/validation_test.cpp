@@ -3,7 +3,7 @@
 #include "state/screen_state.h"
 #include "support/code_page.h"
 #include "support/temp_dir.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 #include "validate/error_log.h"
 #include "validate/schema.h"
 
