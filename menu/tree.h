@@ -50,12 +50,12 @@ MenuNode* BuildMenuTree(const char* definitionPath, int* complete);
 // tree). It neither releases an earlier tree nor touches current.
 int LoadMenuTree(void);
 
-// Fills the allocated node from the section sectionName of screenState.definitionPath, sets its parent and builds its subtree.
-// Missing sections and keys give the defaults ("" for texts, "NOFILE", "NOCOLOR"). Returns 1, or 0
-// when a node of the subtree cannot be allocated, sectionName repeats a section on the path from
-// the root or lies deeper than kMaxMenuDepth, or the tree would hold kMaxMenuNodes repeats (the
-// nodes counted from the last LoadMenuTree, or from this call when parent is null); nodes made so
-// far stay linked.
+// Fills the allocated node from the section sectionName of screenState.definitionPath, sets its
+// parent and builds its subtree. Missing sections and keys give the defaults ("" for texts,
+// "NOFILE", "NOCOLOR"). Returns 1, or 0 when a node of the subtree cannot be allocated,
+// sectionName repeats a section on the path from the root or lies deeper than kMaxMenuDepth, or
+// the tree would hold kMaxMenuNodes repeats (the nodes counted from the last BuildMenuTree, or
+// from this call when parent is null); nodes made so far stay linked.
 int LoadMenuNode(MenuNode* parent, MenuNode* node, const char* sectionName);
 
 // The node's text that a key of the key table fills (its size is the key's), or null for

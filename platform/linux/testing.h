@@ -1,5 +1,8 @@
-// Calls for tests and tools that run the real window code in-process on SDL's headless drivers.
-// They read state back; none of them changes how the layer behaves for the program.
+// Calls for tests that run the real window code in-process on SDL's headless drivers. Most read
+// state back; the others change how the layer behaves, each for the test that asks: they stand in
+// for another program or the window manager (TEST_SetActiveWindow, the TEST_Push calls), run the
+// queue (TEST_PumpMessages), inject allocation faults, switch off the profile cache or end its
+// burst of reads. No shipped tool calls them.
 #pragma once
 
 #include "linux/init.h"  // PLATFORM_Init and PLATFORM_Shutdown, which every such test calls
