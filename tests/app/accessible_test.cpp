@@ -6,7 +6,6 @@
 #include "menu/tree.h"
 #include "state/screen_state.h"
 #include "support/bmp_writer.h"
-#include "validate/validation.h"
 
 #include <oleacc.h>
 
@@ -94,12 +93,10 @@ protected:
 
         ResetScreenState();
         instance = GetModuleHandleA(nullptr);
-        lstrcpynA(screenState.definitionPath, ".\\enu.ini", sizeof screenState.definitionPath);
-        ASSERT_TRUE(RegisterMainClass(instance));
-        ASSERT_TRUE(ValidateDefinition(screenState.definitionPath));
-        ASSERT_TRUE(LoadMenuTree());
-        ASSERT_TRUE(CreateMainWindow(instance, SW_SHOWNORMAL));
-        window = FindWindowA("InstallWClass", nullptr);
+        StartUp startUp;
+        startUp.instance = instance;
+        startUp.definitionPath = ".\\enu.ini";
+        window = StartLauncher(startUp);
         ASSERT_NE(window, nullptr);
         Pump();
         ASSERT_EQ(AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible,

@@ -935,3 +935,63 @@ TEST_F(Gdi, CreatePaletteRefusesBadRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// GetDIBits reads a bitmap as a 32-bit DIB: the header first, then the rows in the order the DIB
+// asks for (bottom-up, or top-down for a negative height), from any scan line on.
+TEST_F(Gdi, GetDIBitsReadsTheRowsInTheOrderAsked) {
+    Canvas canvas(3, 2, kWhite);
+    auto paint = [&canvas](int x, int y, COLORREF colour) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        RECT pixel = {x, y, x + 1, y + 1};
+        FillRect(canvas.dc, &pixel, brush);
+        DeleteObject(brush);
+    };
+    paint(0, 0, kRed);   // top left
+    paint(2, 1, kBlue);  // bottom right
+    SelectObject(canvas.dc, canvas.previous);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    ASSERT_NE(GetDIBits(canvas.dc, canvas.bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS), 0);
+    EXPECT_EQ(info.bmiHeader.biWidth, 3);
+    EXPECT_EQ(info.bmiHeader.biHeight, 2);
+    EXPECT_EQ(info.bmiHeader.biBitCount, 32);
+    EXPECT_EQ(info.bmiHeader.biSizeImage, 24u);
+    const uint32_t red = 0xFF0000, blue = 0x0000FF, white = 0xFFFFFF;
+    struct Case {
+        LONG height;
+        UINT start, lines;
+        int copied;
+        std::vector<uint32_t> pixels;
+    } cases[] = {
+        {2, 0, 2, 2, {white, white, blue, red, white, white}},   // bottom row first
+        {-2, 0, 2, 2, {red, white, white, white, white, blue}},  // top-down
+        {-2, 1, 5, 1, {white, white, blue}},                     // from line 1, as many as there are
+        {2, 2, 1, 0, {}},                                        // past the last line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " from " + std::to_string(c.start));
+        info.bmiHeader.biHeight = c.height;
+        std::vector<uint32_t> pixels(6, 0x123456);
+        EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, c.start, c.lines, pixels.data(), &info,
+                            DIB_RGB_COLORS),
+                  c.copied);
+        pixels.resize(c.pixels.size());
+        EXPECT_EQ(pixels, c.pixels);
+    }
+    // Refused: a bitmap selected into a DC, another width, another depth.
+    std::vector<uint32_t> pixels(6);
+    info.bmiHeader.biHeight = 2;
+    SelectObject(canvas.dc, canvas.bitmap);
+    EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 2, pixels.data(), &info, DIB_RGB_COLORS), 0);
+    SelectObject(canvas.dc, canvas.previous);
+    info.bmiHeader.biWidth = 4;
+    EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 2, pixels.data(), &info, DIB_RGB_COLORS), 0);
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biBitCount = 24;
+    EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 2, pixels.data(), &info, DIB_RGB_COLORS), 0);
+    SelectObject(canvas.dc, canvas.bitmap);  // as the canvas expects to release it
+}
+
+}  // namespace
