@@ -3,17 +3,21 @@
 #include "check/findings.h"
 #include "check/format_note.h"
 #include "check/layout_check.h"
+#include "check/locator_check.h"
+#include "check/menu_check.h"
 #include "check/line_index.h"
 #include "check/lookup.h"
 #include "check/outside_check.h"
 #include "check/text_scan.h"
 
 #include "menu/tree.h"
+#include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 #include "validate/error_log.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -244,6 +248,103 @@ TEST(ScreenLayout, BoxesOverlapsAndTheExplanationRectangle) {
         std::vector<std::string> lines = good;
         if (c.line) lines[c.line - 1] = c.text;
         EXPECT_EQ(ScreenFindings(lines), c.findings);
+    }
+}
+
+// The rules of a menu against its medium (a 64x64 picture and setup.exe beside the file), with
+// the line of the definition replaced; the findings in line order.
+Places MenuFindings(int line, const std::string& text, bool* shown) {
+    std::vector<std::string> lines = {
+        "[Main]",                                  // 1
+        "Background=.\\top.bmp",                   // 2
+        "Items=Setup,Sub",                         // 3
+        "Exit=1,50,Exit,Arial,0,10,4,FFFFFF",      // 4
+        "ExplainRect=40,1,60,40",                  // 5
+        "[Setup]",                                 // 6
+        "ItemName=1,1,Setup,Arial,0,10,4,FFFFFF",  // 7
+        "ExecFile32=.\\setup.exe",                 // 8
+        "[Sub]",                                   // 9
+        "ItemName=1,12,More,Arial,0,10,4,FFFFFF",  // 10
+        "Items=Inner",                             // 11
+        "Exit=1,50,Back,Arial,0,10,4,FFFFFF",      // 12
+        "[Inner]",                                 // 13
+        "ItemName=1,1,Inner,Arial,0,10,4,FFFFFF",  // 14
+        "ExecFile32=.\\setup.exe",                 // 15
+    };
+    if (line) lines[line - 1] = text;
+    std::string bytes;
+    for (const std::string& l : lines) bytes += l + "\r\n";
+    TempDir dir;
+    BmpSpec picture;
+    picture.width = picture.height = 64;
+    dir.write("top.bmp", MakeBmp(picture));
+    dir.write("setup.exe", "MZ");
+    dir.write("m.ini", bytes);
+    ChangeDir cd(dir.path());
+    FileReport report;
+    IndexLines(bytes, &report.lines);
+    int built = 0;
+    std::unique_ptr<MenuNode, void (*)(MenuNode*)> tree(BuildMenuTree(".\\m.ini", &built),
+                                                        FreeMenuNode);
+    EXPECT_TRUE(built);
+    Lookups lookups;
+    ListMedium(&lookups);
+    *shown = CheckMenu(&report, &lookups, {".\\m.ini", tree.get()});
+    Places places = PlacesOf(report);
+    std::stable_sort(places.begin(), places.end());
+    return places;
+}
+
+TEST(MenuRules, CommandsLanguageItemsSubMenusAndPictures) {
+    std::string items21 = "Items=Setup,Sub";  // and 19 sections that are not there
+    for (int i = 0; i < 19; i++) items21 += ",None" + std::to_string(i);
+    struct Case {
+        const char* name;
+        int line;
+        std::string text;
+        Places findings;
+        bool shown = true;
+    } cases[] = {
+        {"a good menu", 0, "", {}},
+        {"a command whose file is missing", 8, "ExecFile32=.\\nope.exe", {{8, "missing-file"}}},
+        {"a missing file deeper down", 15, "ExecFile32=nope.exe", {{15, "missing-file"}}},
+        {"a web address", 8, "ExecFile32=https://example.com/", {}},
+        {"the open command in other letters", 8, "ExecFile32=Open", {{8, "command-word"}}},
+        {"a language item without its file", 8, "ExecFile32=language", {{8, "language"}}},
+        {"a language item naming the file in use", 8, "ExecFile16=.\\m.ini", {}},
+        {"a sub-menu without Exit", 12, "Explain=0,0,x,Arial,0,10,4,FFFFFF", {{9, "no-exit"}}},
+        {"a sub-menu picture that is missing", 12, "Background=.\\nope.bmp", {{9, "no-exit"},
+                                                                            {12, "picture"}}},
+        {"more items than a menu holds", 3, items21, {{3, "too-many-items"}}},
+        {"a command above the medium's root", 15, "ExecFile32=..\\setup.exe",
+         {{15, "missing-file"}, {15, "outside"}}},
+        {"no top picture", 2, "Background=.\\nope.bmp", {{2, "picture"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false;
+        EXPECT_EQ(MenuFindings(c.line, c.text, &shown), c.findings);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST(LocatorRules, EntriesAndTheFallback) {
+    struct Case {
+        const char* name;
+        std::string locator;
+        Places findings;
+    } cases[] = {
+        {"an entry for enu", "[LocalIniFileRef]\r\nenu=.\\m.ini\r\n", {}},
+        {"no enu entry", "[LocalIniFileRef]\r\ndeu=.\\m.ini\r\n", {{1, "no-fallback"}}},
+        {"no entry at all", "[LocalIniFileRef]\r\n", {{1, "locator"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("m.ini", "[Main]\r\n");
+        dir.write("inst.ini", c.locator);
+        ChangeDir cd(dir.path());
+        EXPECT_EQ(PlacesOf(ReportLocatorFile("inst.ini")), c.findings);
     }
 }
 
