@@ -345,10 +345,11 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
 
 // GetDIBits: the pixels a bitmap holds, as a 32-bit BI_RGB DIB. With bits null it fills the header
 // (the size held, bottom-up, 32 bits) and returns nonzero; with bits it copies scan lines start to
-// start + lines - 1 (counted from the first row the DIB stores: the bottom one unless biHeight is
-// negative) and returns how many it copied. A bitmap selected into a device context is refused,
-// as Win32 documents. Knowingly differs: only the 32-bit BI_RGB form is written, and a bitmap of a
-// scaled device context gives its held pixels, the logical size at the scale.
+// start + lines - 1 (counted from the bottom, as Win32 counts them; the DIB holds them in its own
+// order, bottom-up or, for a negative biHeight, top-down) and returns how many it copied. A bitmap
+// selected into a device context, which Win32 says it must not be, is refused. Knowingly differs:
+// only the 32-bit BI_RGB form of the bitmap's own size is written, and a bitmap of a scaled device
+// context gives its held pixels, the logical size at the scale.
 int WINAPI GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
                      UINT usage) {
     auto* bitmap = reinterpret_cast<BITMAPOBJ*>(OBJ_Check(handle, OBJ_BITMAP));
@@ -377,8 +378,10 @@ int WINAPI GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, LPVOID bits
     UINT count = std::min<UINT>(lines, UINT(height) - start);
     auto* out = static_cast<uint32_t*>(bits);
     for (UINT i = 0; i < count; i++) {
-        UINT stored = start + i;  // the DIB's row
-        int row = topDown ? int(stored) : height - 1 - int(stored);
+        // Scan lines count from the bottom whatever the DIB's order; a top-down DIB receives the
+        // lines asked for top first.
+        UINT scan = topDown ? start + count - 1 - i : start + i;
+        int row = height - 1 - int(scan);
         const uint32_t* from = bitmap->pixels.data() + size_t(row) * width;
         uint32_t* to = out + size_t(i) * width;
         for (int x = 0; x < width; x++) to[x] = from[x] & 0xFFFFFFu;

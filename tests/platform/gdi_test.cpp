@@ -967,8 +967,9 @@ TEST_F(Gdi, GetDIBitsReadsTheRowsInTheOrderAsked) {
     } cases[] = {
         {2, 0, 2, 2, {white, white, blue, red, white, white}},   // bottom row first
         {-2, 0, 2, 2, {red, white, white, white, white, blue}},  // top-down
-        {-2, 1, 5, 1, {white, white, blue}},                     // from line 1, as many as there are
-        {2, 2, 1, 0, {}},                                        // past the last line
+        {2, 1, 5, 1, {red, white, white}},    // from line 1, counted from the bottom, as many as
+        {-2, 1, 5, 1, {red, white, white}},   // there are, in either order
+        {-2, 0, 1, 1, {white, white, blue}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " from " + std::to_string(c.start));
@@ -980,17 +981,20 @@ TEST_F(Gdi, GetDIBitsReadsTheRowsInTheOrderAsked) {
         pixels.resize(c.pixels.size());
         EXPECT_EQ(pixels, c.pixels);
     }
-    // Refused: a bitmap selected into a DC, another width, another depth.
+    // Refused: a bitmap selected into a DC, another width, another depth (Windows converts the
+    // last two; it says the bitmap must not be selected, and Wine copies it all the same).
     std::vector<uint32_t> pixels(6);
-    info.bmiHeader.biHeight = 2;
-    SelectObject(canvas.dc, canvas.bitmap);
-    EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 2, pixels.data(), &info, DIB_RGB_COLORS), 0);
-    SelectObject(canvas.dc, canvas.previous);
-    info.bmiHeader.biWidth = 4;
-    EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 2, pixels.data(), &info, DIB_RGB_COLORS), 0);
-    info.bmiHeader.biWidth = 3;
-    info.bmiHeader.biBitCount = 24;
-    EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 2, pixels.data(), &info, DIB_RGB_COLORS), 0);
+    LAYER_ONLY("the layer refuses a selected bitmap and writes only its own size at 32 bits") {
+        info.bmiHeader.biHeight = 2;
+        SelectObject(canvas.dc, canvas.bitmap);
+        EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 2, pixels.data(), &info, DIB_RGB_COLORS), 0);
+        SelectObject(canvas.dc, canvas.previous);
+        info.bmiHeader.biWidth = 4;
+        EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 2, pixels.data(), &info, DIB_RGB_COLORS), 0);
+        info.bmiHeader.biWidth = 3;
+        info.bmiHeader.biBitCount = 24;
+        EXPECT_EQ(GetDIBits(canvas.dc, canvas.bitmap, 0, 2, pixels.data(), &info, DIB_RGB_COLORS), 0);
+    }
     SelectObject(canvas.dc, canvas.bitmap);  // as the canvas expects to release it
 }
 
