@@ -1,5 +1,5 @@
 // The language findings of one definition file of a medium, on the menu tree the launcher builds
-// (screenState.root): its language items that lead to a file no code in inst.ini names.
+// (the report's tree): its language items that lead to a file no code in inst.ini names.
 #pragma once
 
 #include "check/lookup.h"
