@@ -19,7 +19,7 @@
 #include "nav/hover.h"
 #include "screen/text_element.h"
 #include "state/screen_state.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 
 #include <string>
 

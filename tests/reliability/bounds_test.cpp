@@ -8,7 +8,7 @@
 #include "state/screen_state.h"
 #include "support/launcher.h"
 #include "support/menu_fixture.h"
-#include "validate/check.h"
+#include "validate/validation.h"
 #include "validate/error_log.h"
 
 #include <gtest/gtest.h>
