@@ -9,9 +9,8 @@
 #include "check/json.h"
 #include "check/locator_check.h"
 #include "check/lookup.h"
-#include "check/report.h"
+#include "check/findings.h"
 #include "menu/tree.h"
-#include "state/screen_state.h"
 
 #include <cstdio>
 
@@ -31,26 +30,22 @@ static void CheckReport(const FileReport& report) {
     int status = ReportStatus(report, true);
     FUZZ_CHECK(status >= 0 && status <= 2);
     PrintGnu(report);
-    PrintJson(report, screenState.root);
+    PrintJson(report);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FUZZ_WriteInput(data, size, ".ini");
     FUZZ_SetAnswers(false, nullptr);
-    // Without the listing of the medium, whose thread would make runs differ: every path is
-    // looked up through the file calls.
+    // Without the listing of the medium: every path is looked up through the file calls.
     Lookups lookups;
-    ResetScreenState();
-    CheckReport(CheckLocator(path));
-    ResetScreenState();
+    CheckReport(ReportLocatorFile(path));
     bool utf8 = size % 2 == 0;
-    FileReport report = CheckDefinitionFile(path, path, {true, utf8}, &lookups);
+    FileReport report = ReportDefinitionFile(path, path, {true, utf8}, &lookups);
     CheckReport(report);
-    FUZZ_CHECK(!report.showsMenu || screenState.root != nullptr);
+    FUZZ_CHECK(!report.showsMenu || report.tree != nullptr);
     std::string json;
-    if (screenState.root) AppendJsonNode(&json, screenState.root);
-    FreeMenuNode(screenState.root);
-    screenState.root = nullptr;
+    if (report.tree) AppendJsonNode(&json, report.tree.get());
+    report = FileReport();  // the tree goes with its report
     FUZZ_CHECK(FUZZ_BoxCount() == 0);  // the checker never shows a box
     FUZZ_Remove(path);
     FUZZ_CheckCounts(FUZZ_baseline);
