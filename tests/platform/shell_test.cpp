@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -78,7 +79,15 @@ std::vector<char> ChildStates() {
     std::string self = std::to_string(getpid());
     while (dirent* entry = readdir(proc)) {
         if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
-        std::string stat = ReadWholeFile(std::string("/proc/") + entry->d_name + "/stat");
+        // A process may end between the listing and the read (the read then fails with ESRCH,
+        // which a stream would throw for): read with plain calls and take a failure as gone.
+        std::string stat;
+        if (FILE* f = std::fopen((std::string("/proc/") + entry->d_name + "/stat").c_str(), "r")) {
+            char buffer[1024];
+            size_t got = std::fread(buffer, 1, sizeof buffer, f);
+            if (!std::ferror(f)) stat.assign(buffer, got);
+            std::fclose(f);
+        }
         size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
         char state = 0;
