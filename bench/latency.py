@@ -22,7 +22,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from startup import start_xvfb  # noqa: E402
+from startup import print_rows, start_xvfb  # noqa: E402
 
 MENU = os.path.join(HERE, "..", "examples", "demo")
 ITEMS = (70, 180, 70, 214)            # points in "Read me first" and "Say hello"
@@ -137,12 +137,7 @@ def main():
     floor_wake = statistics.median(results["floor"]["wakeups"])
     rows.append(["idle wake-ups, shown menu", "%.1f /s" % wake, "floor: bare SDL2",
                  "%.1f /s" % floor_wake, "-", "<= 1 /s", "pass" if wake <= 1 else "short"])
-    for row in rows:
-        print("  ".join(row))
-    if args.rows:
-        with open(args.rows, "w") as out:
-            for row in rows:
-                out.write("\t".join(row) + "\n")
+    print_rows(rows, args.rows)
 
 
 if __name__ == "__main__":

@@ -34,7 +34,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from startup import start_xvfb  # noqa: E402
+from startup import print_rows, start_xvfb  # noqa: E402
 
 MODELS = [  # name, seek seconds, bytes per second
     ("slow disc (100 ms seek, 4 MB/s)", 0.100, 4e6),
@@ -204,12 +204,7 @@ def main():
         finally:
             xvfb.terminate()
             xvfb.wait()
-    for row in rows:
-        print("  ".join(row))
-    if args.rows:
-        with open(args.rows, "w") as out:
-            for row in rows:
-                out.write("\t".join(row) + "\n")
+    print_rows(rows, args.rows)
 
 
 if __name__ == "__main__":

@@ -107,6 +107,17 @@ def rows_for(times, memory, ratios):
     ]
 
 
+def print_rows(rows, path=None):
+    """Prints the table's rows, columns two blanks apart, and writes them tab-separated to path
+    when one is given (run_all.py gathers them from there)."""
+    for row in rows:
+        print("  ".join(row))
+    if path:
+        with open(path, "w") as out:
+            for row in rows:
+                out.write("\t".join(row) + "\n")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--launcher", required=True)
@@ -121,12 +132,7 @@ def main():
     times, memory, ratios = measure(launcher, floor, os.path.abspath(args.menu), args.picture,
                                     max(20, args.pairs))
     rows = rows_for(times, memory, ratios)
-    for row in rows:
-        print("  ".join(row))
-    if args.rows:
-        with open(args.rows, "w") as out:
-            for row in rows:
-                out.write("\t".join(row) + "\n")
+    print_rows(rows, args.rows)
 
 
 if __name__ == "__main__":

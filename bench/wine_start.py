@@ -28,6 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from start import SAMPLE, picture_pixel  # noqa: E402
+from startup import print_rows  # noqa: E402
 import wineprefix  # noqa: E402
 
 CAPTION = 22  # where Wine, without a window manager, puts the client area of the launcher's style
@@ -149,12 +150,7 @@ def main():
                          "-"])
         finally:
             wineprefix.cleanup(prefix)
-    for row in rows:
-        print("  ".join(row))
-    if args.rows:
-        with open(args.rows, "w") as out:
-            for row in rows:
-                out.write("\t".join(row) + "\n")
+    print_rows(rows, args.rows)
 
 
 if __name__ == "__main__":
