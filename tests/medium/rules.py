@@ -270,13 +270,13 @@ CASES = [
 
     # Nothing from outside the menu folder.
     Case("an item that starts a file beside the menu folder",
-         edits=[("ExecFile32=.\\setup.exe", "ExecFile32=..\\shared\\setup.exe")],
-         refused=[".\\enu.ini:16: error: [Setup] ExecFile32 \"..\\shared\\setup.exe\" leaves the "
+         edits=[("ExecFile32=.\\setup.exe", "ExecFile32=..\\payload\\setup.exe")],
+         refused=[".\\enu.ini:16: error: [Setup] ExecFile32 \"..\\payload\\setup.exe\" leaves the "
                   "menu's folder: a medium made from the folder does not hold it",
                   "the menu has errors; no medium made"]),
     Case("a link that leads out of the menu folder",
-         files={"docs/shared": Link("../../shared")},
-         refused=["docs/shared: a link that leads outside the menu folder"]),
+         files={"docs/payload": Link("../../payload")},
+         refused=["docs/payload: a link that leads outside the menu folder"]),
     Case("a link inside the menu folder is copied as the file it names",
          files={"docs/readme.txt": Link("../readme.txt")},
          present={"docs/readme.txt": 0o444, "readme.txt": 0o444}),
@@ -306,8 +306,8 @@ CASES = [
 def run_case(options, case, folder):
     menu = os.path.join(folder, "menu")
     write_menu(menu, case.files, case.edits, os.path.join(options.source, "examples", "minimal"))
-    os.makedirs(os.path.join(folder, "shared"))
-    with open(os.path.join(folder, "shared", "setup.exe"), "wb") as f:
+    os.makedirs(os.path.join(folder, "payload"))
+    with open(os.path.join(folder, "payload", "setup.exe"), "wb") as f:
         f.write(SCRIPT)
     out = os.path.join(folder, "out")
     status, output = run(medium_command(options, menu, out, *case.options))
@@ -381,10 +381,10 @@ def check_patterns(options):
 OUTSIDE = [
     ([("Background=.\\grid.bmp", "Background=..\\menu\\grid.bmp")], None,
      ".\\enu.ini:4: error: [Main] Background \"..\\menu\\grid.bmp\" leaves the menu's folder"),
-    ([("ExecFile32=.\\setup.exe", "ExecFile32=.\\docs\\..\\..\\shared\\setup.exe")], None,
-     ".\\enu.ini:16: error: [Setup] ExecFile32 \".\\docs\\..\\..\\shared\\setup.exe\" leaves"),
-    ([], b"[LocalIniFileRef]\r\nenu=.\\enu.ini\r\ndeu=..\\shared\\deu.ini\r\n",
-     "./inst.ini:3: error: language deu: \"..\\shared\\deu.ini\" leaves the menu's folder"),
+    ([("ExecFile32=.\\setup.exe", "ExecFile32=.\\docs\\..\\..\\payload\\setup.exe")], None,
+     ".\\enu.ini:16: error: [Setup] ExecFile32 \".\\docs\\..\\..\\payload\\setup.exe\" leaves"),
+    ([], b"[LocalIniFileRef]\r\nenu=.\\enu.ini\r\ndeu=..\\payload\\deu.ini\r\n",
+     "./inst.ini:3: error: language deu: \"..\\payload\\deu.ini\" leaves the menu's folder"),
     ([("ExecFile32=.\\setup.exe", "ExecFile32=docs/../setup.exe")], None, None),
 ]
 
@@ -396,7 +396,7 @@ def check_outside(options, folder):
         remove(os.path.dirname(menu))
         files = {"inst.ini": locator} if locator else {}
         write_menu(menu, files, edits, os.path.join(options.source, "examples", "minimal"))
-        shutil.copytree(menu, os.path.join(os.path.dirname(menu), "shared"))
+        shutil.copytree(menu, os.path.join(os.path.dirname(menu), "payload"))
         status, output = run([options.check, "--gnu", "."], cwd=menu)
         if wanted is None:
             if "leaves the menu's folder" in output or status != 0:
